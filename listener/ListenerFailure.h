@@ -1,0 +1,22 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "ExitCode.h"
+
+namespace zelvar::listener {
+
+// Ends the listener: the message is its one-line report, the code its exit status.
+class ListenerFailure : public std::runtime_error {
+public:
+    ListenerFailure(ExitCode code, const std::string& message)
+        : std::runtime_error(message), code_(code) {}
+
+    ExitCode code() const { return code_; }
+
+private:
+    ExitCode code_;
+};
+
+}  // namespace zelvar::listener

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "KeyboardLayer.h"
+
+namespace zelvar::listener {
+
+// The build picks the one implementation for its platform. `typedCharacters` are made ready to
+// type before the first press; `diagnostics` gets a line whenever the hotkey is (re)armed.
+std::unique_ptr<KeyboardLayer> makePlatformKeyboard(std::u32string typedCharacters,
+                                                    std::ostream& diagnostics);
+
+}  // namespace zelvar::listener

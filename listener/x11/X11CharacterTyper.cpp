@@ -1,0 +1,64 @@
+#include "X11CharacterTyper.h"
+
+#include <X11/extensions/XTest.h>
+
+#include "ListenerFailure.h"
+#include "Utf8.h"
+#include "X11KeySymbols.h"
+
+namespace zelvar::listener {
+
+X11CharacterTyper::X11CharacterTyper(Display* display, std::u32string characters)
+    : display_(display), characters_(std::move(characters)) {}
+
+bool X11CharacterTyper::prepare(const X11KeyboardMap& map) {
+    keycodes_.clear();
+    bool changed = false;
+    X11KeyboardMap current = map;
+    for (const char32_t character : characters_) {
+        KeySym keysym = keysymForCharacter(character);
+        KeyCode keycode = current.keycodeTypingOnly(keysym);
+        if (keycode == 0) {
+            keycode = current.unusedKeycode();
+            if (keycode == 0) {
+                continue;  // reported when the character is typed
+            }
+            XChangeKeyboardMapping(display_, keycode, 1, &keysym, 1);
+            XSync(display_, False);
+            current = X11KeyboardMap::read(display_);
+            changed = true;
+        }
+        keycodes_[character] = keycode;
+    }
+    return changed;
+}
+
+void X11CharacterTyper::type(std::u32string_view text, const X11ModifierMasks& masks) {
+    for (const char32_t character : text) {
+        if (keycodes_.find(character) == keycodes_.end()) {
+            characters_.push_back(character);
+            prepare(X11KeyboardMap::read(display_));
+        }
+        if (keycodes_.find(character) == keycodes_.end()) {
+            throw ListenerFailure(kTypingFailure,
+                                  "no free key to type \"" +
+                                      state::encodeUtf8(std::u32string(1, character)) + "\"");
+        }
+    }
+
+    char keys[32] = {};
+    XQueryKeymap(display_, keys);
+    for (const KeyCode code : masks.shiftingKeycodes) {
+        if ((keys[code / 8] & (1 << (code % 8))) != 0) {
+            XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        }
+    }
+    for (const char32_t character : text) {
+        const KeyCode keycode = keycodes_.at(character);
+        XTestFakeKeyEvent(display_, keycode, True, CurrentTime);
+        XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+    }
+    XFlush(display_);
+}
+
+}  // namespace zelvar::listener

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "X11KeyboardMap.h"
+#include "X11ModifierMasks.h"
+
+namespace zelvar::listener {
+
+// Types characters through XTest. Each character gets a key that types nothing else, so no
+// modifier, group or Caps Lock can change what arrives; where the layout has none, a free keycode
+// is given the character once, when the keyboard mapping is (re)read, never at a press.
+class X11CharacterTyper {
+public:
+    X11CharacterTyper(Display* display, std::u32string characters);
+
+    // Finds or assigns the keys. Returns true when it changed the keyboard mapping.
+    bool prepare(const X11KeyboardMap& map);
+
+    // Releases every held key that sets a modifier, then presses and releases each character's
+    // key. The released modifiers stay released: pressing them again could leave one stuck when
+    // the user lets go in between.
+    void type(std::u32string_view text, const X11ModifierMasks& masks);
+
+private:
+    Display* display_;
+    std::u32string characters_;
+    std::map<char32_t, KeyCode> keycodes_;
+};
+
+}  // namespace zelvar::listener

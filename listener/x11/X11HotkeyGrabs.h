@@ -1,0 +1,46 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace zelvar::listener {
+
+// The passive key grabs on the root window that make the X server hand a hotkey's press to us
+// instead of the focused window.
+class X11HotkeyGrabs {
+public:
+    struct Grab {
+        KeyCode keycode;
+        unsigned modifiers;
+        std::size_t trigger;  // index into the hotkey's trigger plan
+    };
+
+    X11HotkeyGrabs(Display* display, Window root) : display_(display), root_(root) {}
+
+    // Grabs each key once for every combination of the ignored lock bits, so that Caps Lock,
+    // Num Lock and Scroll Lock change nothing. With `synchronous`, the keyboard freezes at a
+    // press until `decide` lets the press through or keeps it. Returns false, holding nothing,
+    // when another client already grabs one of them.
+    bool grab(std::vector<Grab> grabs, unsigned lockMask, bool synchronous);
+
+    void release();
+
+    // The grab that a press with this keycode and state activated, if any.
+    const Grab* match(KeyCode keycode, unsigned state) const;
+
+    bool synchronous() const { return synchronous_; }
+
+    // For a synchronous grab: keep the press (true) or replay it to the focused window (false).
+    void decide(bool keep, Time time);
+
+private:
+    Display* display_;
+    Window root_;
+    std::vector<Grab> grabs_;
+    unsigned lockMask_ = 0;
+    bool synchronous_ = false;
+};
+
+}  // namespace zelvar::listener

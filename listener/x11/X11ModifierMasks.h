@@ -1,0 +1,25 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <vector>
+
+#include "KeyName.h"
+
+namespace zelvar::listener {
+
+// Which modifier bits the current keyboard mapping gives to each modifier and lock key.
+struct X11ModifierMasks {
+    unsigned ctrl = ControlMask;
+    unsigned shift = ShiftMask;
+    unsigned alt = 0;
+    unsigned meta = 0;
+    unsigned locks = LockMask;  // Caps Lock, Num Lock and Scroll Lock: ignored when matching
+    std::vector<KeyCode> shiftingKeycodes;  // every keycode that sets a bit other than a lock's
+
+    unsigned maskOf(state::ModifierKey modifier) const;
+
+    static X11ModifierMasks read(Display* display);
+};
+
+}  // namespace zelvar::listener

@@ -1,0 +1,57 @@
+#include "StateFileOperations.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "NumberRule.h"
+#include "StatePaths.h"
+#include "TextFile.h"
+
+namespace zelvar::state {
+
+std::string loadCurrentHotKey(std::ostream& diagnostics) {
+    FileReadResult read = readUtf8File(kHotkeyFilePath);
+    if (!read.content) {
+        diagnostics << "Error loading hotkey: " << read.error << '\n';
+        return {};
+    }
+    return std::move(*read.content);
+}
+
+void writeHotkey(std::string_view text, std::ostream& diagnostics) {
+    const FileWriteResult written = writeWholeFile(kHotkeyFilePath, text);
+    if (!written.written) {
+        diagnostics << "Error writing to file: " << written.error << '\n';
+    }
+}
+
+std::optional<std::int64_t> loadPID(std::ostream& diagnostics) {
+    const FileReadResult read = readUtf8File(kPidFilePath);
+    if (!read.content) {
+        diagnostics << "Error loading PID: " << read.error << '\n';
+        return std::nullopt;
+    }
+    return parseInteger(*read.content);
+}
+
+bool isNewUser() {
+    const FileReadResult read = readUtf8File(kNewUserFilePath);
+    if (!read.content) {
+        return true;
+    }
+    // Only an ASCII "true" in any case can match, so ASCII lower-casing is exact here.
+    std::string lowered = *read.content;
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return lowered == "true";
+}
+
+void setNewUser(std::ostream& diagnostics) {
+    const FileWriteResult written = writeWholeFile(kNewUserFilePath, "false");
+    if (!written.written) {
+        diagnostics << "Error writing to file: " << written.error << '\n';
+    }
+}
+
+}  // namespace zelvar::state

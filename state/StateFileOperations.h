@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zelvar::state {
+
+// The GUI's operations on the state files. None of them fails to its caller: each prints a
+// diagnostic line on `diagnostics` where a failure must be told, and returns its neutral default.
+
+// The hotkey file's content unchanged, or "" when it cannot be read as UTF-8.
+std::string loadCurrentHotKey(std::ostream& diagnostics);
+
+void writeHotkey(std::string_view text, std::ostream& diagnostics);
+
+// The PID file's content by the number rule; nothing when it is unreadable or no number.
+std::optional<std::int64_t> loadPID(std::ostream& diagnostics);
+
+// Yes exactly when the whole new-user file, lower-cased, is "true"; yes when it cannot be read.
+bool isNewUser();
+
+void setNewUser(std::ostream& diagnostics);
+
+}  // namespace zelvar::state

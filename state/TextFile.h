@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zelvar::state {
+
+struct FileReadResult {
+    std::optional<std::string> content;  // the file's bytes; empty optional on failure
+    std::string error;                   // why the read failed
+};
+
+struct FileWriteResult {
+    bool written = false;
+    std::string error;
+};
+
+// Reads the whole file as bytes, with no newline translation.
+FileReadResult readWholeFile(const std::string& path);
+
+// Reads the whole file and insists on well-formed UTF-8.
+FileReadResult readUtf8File(const std::string& path);
+
+// Replaces the whole content: creates or truncates, writes exactly `content`, closes.
+FileWriteResult writeWholeFile(const std::string& path, std::string_view content);
+
+}  // namespace zelvar::state
