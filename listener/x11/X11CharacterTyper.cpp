@@ -1,5 +1,6 @@
 #include "X11CharacterTyper.h"
 
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 
 #include "ListenerFailure.h"
@@ -53,10 +54,21 @@ void X11CharacterTyper::type(std::u32string_view text, const X11ModifierMasks& m
             XTestFakeKeyEvent(display_, code, False, CurrentTime);
         }
     }
+    // Caps Lock would turn the character into its capital in the receiving client; unlock it
+    // around the keystrokes without touching the Caps Lock key itself.
+    XkbStateRec keyboardState{};
+    XkbGetState(display_, XkbUseCoreKbd, &keyboardState);
+    const bool capsLocked = (keyboardState.locked_mods & LockMask) != 0;
+    if (capsLocked) {
+        XkbLockModifiers(display_, XkbUseCoreKbd, LockMask, 0);
+    }
     for (const char32_t character : text) {
         const KeyCode keycode = keycodes_.at(character);
         XTestFakeKeyEvent(display_, keycode, True, CurrentTime);
         XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+    }
+    if (capsLocked) {
+        XkbLockModifiers(display_, XkbUseCoreKbd, LockMask, LockMask);
     }
     XFlush(display_);
 }

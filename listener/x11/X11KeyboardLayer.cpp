@@ -36,6 +36,7 @@ X11KeyboardLayer::X11KeyboardLayer(std::u32string typedCharacters, std::ostream&
 X11KeyboardLayer::~X11KeyboardLayer() {
     if (display_ != nullptr) {
         grabs_.reset();
+        handover_.reset();
         typer_.reset();
         XCloseDisplay(display_);
     }
@@ -70,6 +71,7 @@ void X11KeyboardLayer::connect() {
     }
     root_ = DefaultRootWindow(display_);
     grabs_ = std::make_unique<X11HotkeyGrabs>(display_, root_);
+    handover_ = std::make_unique<X11ListenerHandover>(display_);
     typer_ = std::make_unique<X11CharacterTyper>(display_, typedCharacters_);
 }
 
@@ -100,6 +102,9 @@ void X11KeyboardLayer::drainKeyboardChanges() {
 }
 
 void X11KeyboardLayer::arm(bool firstTime) {
+    if (handedOver_) {
+        return;
+    }
     X11KeyboardMap map;
     // Giving a character a key changes the mapping, which notifies us too: settle first.
     for (int round = 0; round < 4; ++round) {
@@ -140,7 +145,12 @@ void X11KeyboardLayer::arm(bool firstTime) {
             anyHeldKeys = true;
         }
     }
-    if (!grabs_->grab(std::move(grabs), masks_.locks, anyHeldKeys)) {
+    bool grabbed = grabs_->grab(grabs, masks_.locks, anyHeldKeys);
+    if (!grabbed && firstTime &&
+        handover_->askPreviousListenerToRelease(std::chrono::milliseconds(2000))) {
+        grabbed = grabs_->grab(grabs, masks_.locks, anyHeldKeys);
+    }
+    if (!grabbed) {
         throw ListenerFailure(kHotkeyInUse, "hotkey " + quoted(hotkey_) +
                                                 " is already in use by another program");
     }
@@ -196,6 +206,8 @@ void X11KeyboardLayer::waitForReleaseOfFiredKey() {
                     XRefreshKeyboardMapping(&event.xmapping);
                 }
                 arm(false);
+            } else if (handOverIfAsked(event)) {
+                return;
             } else if (event.type == KeyRelease && event.xkey.keycode == fired) {
                 break;
             }
@@ -205,11 +217,24 @@ void X11KeyboardLayer::waitForReleaseOfFiredKey() {
     XFlush(display_);
 }
 
+bool X11KeyboardLayer::handOverIfAsked(const XEvent& event) {
+    if (!handover_->isReleaseRequest(event)) {
+        return false;
+    }
+    grabs_->release();
+    XUngrabKeyboard(display_, CurrentTime);
+    handover_->confirmRelease(event);
+    handedOver_ = true;
+    wakeForHandover_ = true;
+    return true;
+}
+
 void X11KeyboardLayer::waitForHotkey(const std::string& hotkey) {
     if (display_ == nullptr) {
         connect();
     }
-    if (hotkey != hotkey_) {
+    if (!armed_ || hotkey != hotkey_) {
+        armed_ = true;
         hotkey_ = hotkey;
         triggers_ = planHotkeyTriggers(parseHotkeyCombination(hotkey));
         arm(true);
@@ -218,7 +243,15 @@ void X11KeyboardLayer::waitForHotkey(const std::string& hotkey) {
 
     XEvent event;
     while (true) {
+        // Woken as by a press, the listener reads the PID file, finds the newer id and ends.
+        if (wakeForHandover_) {
+            wakeForHandover_ = false;
+            return;
+        }
         XNextEvent(display_, &event);
+        if (handOverIfAsked(event)) {
+            continue;
+        }
         if (isKeyboardChange(event)) {
             if (event.type == MappingNotify) {
                 XRefreshKeyboardMapping(&event.xmapping);
@@ -249,6 +282,9 @@ void X11KeyboardLayer::waitForHotkey(const std::string& hotkey) {
 }
 
 void X11KeyboardLayer::typeText(std::u32string_view text) {
+    if (handedOver_) {
+        return;  // woken by the hand-over, not by a press: there is nothing to type for
+    }
     if (display_ == nullptr) {
         connect();
         typer_->prepare(X11KeyboardMap::read(display_));

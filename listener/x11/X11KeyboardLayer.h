@@ -11,6 +11,7 @@
 #include "KeyboardLayer.h"
 #include "X11CharacterTyper.h"
 #include "X11HotkeyGrabs.h"
+#include "X11ListenerHandover.h"
 #include "X11ModifierMasks.h"
 
 namespace zelvar::listener {
@@ -40,19 +41,24 @@ private:
     bool heldKeysAreDown(std::size_t trigger) const;
     bool isDown(KeyCode keycode) const;
     void waitForReleaseOfFiredKey();
+    bool handOverIfAsked(const XEvent& event);
 
     std::u32string typedCharacters_;
     std::ostream& diagnostics_;
     Display* display_ = nullptr;
     Window root_ = 0;
     int xkbEventBase_ = -1;
+    bool armed_ = false;
     std::string hotkey_;
     std::vector<HotkeyTrigger> triggers_;
     std::vector<std::vector<HeldKeycodes>> heldKeycodes_;  // per trigger
     X11ModifierMasks masks_;
     std::unique_ptr<X11HotkeyGrabs> grabs_;
     std::unique_ptr<X11CharacterTyper> typer_;
+    std::unique_ptr<X11ListenerHandover> handover_;
     KeyCode firedKeycode_ = 0;
+    bool handedOver_ = false;  // a newer listener holds the keys now
+    bool wakeForHandover_ = false;
 };
 
 }  // namespace zelvar::listener

@@ -1,0 +1,42 @@
+// The built program, run without a display: what it does before it needs one.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "ListenerProcess.h"
+#include "StateFolder.h"
+
+namespace zelvar::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ListenerCommandLine : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(ListenerCommandLine, WrongArgumentCountsGiveUsageAndStatusOne) {
+    StateFolder folder;
+    folder.write("PID.txt", "17");
+    ListenerProcess listener(listenerProgram(), GetParam(), folder.root(), {{"DISPLAY", ":9876"}});
+    EXPECT_EQ(listener.waitForExit(5s), 1);
+    EXPECT_EQ(listener.output().rfind("Usage: ", 0), 0u) << listener.output();
+    EXPECT_NE(listener.output().find("<hotkey>"), std::string::npos);
+    EXPECT_EQ(folder.read("PID.txt"), "17");
+    EXPECT_EQ(folder.read("currentHotkey.txt"), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ListenerCommandLine,
+                         ::testing::Values(std::vector<std::string>{},
+                                           std::vector<std::string>{"ctrl", "+", "a"}));
+
+TEST(ListenerWithoutDisplay, RecordsItselfThenReportsTheMissingDisplay) {
+    StateFolder folder;
+    ListenerProcess listener(listenerProgram(), {"ctrl + alt + a"}, folder.root(),
+                             {{"DISPLAY", ":9876"}});
+    EXPECT_EQ(listener.waitForExit(5s), 3);
+    EXPECT_EQ(folder.read("PID.txt"), std::to_string(listener.pid()));
+    EXPECT_EQ(folder.read("currentHotkey.txt"), "ctrl + alt + a");
+    EXPECT_NE(listener.errors().find(":9876"), std::string::npos) << listener.errors();
+}
+
+}  // namespace
+}  // namespace zelvar::testing

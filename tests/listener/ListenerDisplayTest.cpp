@@ -1,0 +1,344 @@
+// The real listener on a real X display: XTest presses the keys, a receiving window holds the
+// focus and records what it is given.
+// GoogleTest first: Xlib defines None and Bool as macros.
+#include <gtest/gtest.h>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ListenerProcess.h"
+#include "StateFolder.h"
+#include "TextLines.h"
+#include "ReceiverWindow.h"
+#include "XClientWatch.h"
+#include "XTestHands.h"
+
+namespace zelvar::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Press = ReceiverWindow::Press;
+
+constexpr const char* kReady = "Listening for hotkey";
+
+int countKeysym(const std::vector<Press>& presses, KeySym keysym) {
+    return static_cast<int>(std::count_if(presses.begin(), presses.end(),
+                                          [&](const Press& press) { return press.keysym == keysym; }));
+}
+
+std::string describe(const std::vector<Press>& presses) {
+    std::string text;
+    for (const Press& press : presses) {
+        const char* name = XKeysymToString(press.keysym);
+        text += std::string(name ? name : "?") + "(state " + std::to_string(press.state) + ") ";
+    }
+    return text;
+}
+
+class ListenerDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "these tests need an X display";
+        hands = std::make_unique<XTestHands>();
+        ASSERT_TRUE(hands->setLayout("us"));
+        receiver = std::make_unique<ReceiverWindow>();
+    }
+
+    void TearDown() override {
+        for (auto& listener : listeners) {
+            const pid_t pid = listener->pid();
+            listener.reset();
+            EXPECT_TRUE(waitUntilXClientGone(pid, 5s));
+        }
+        if (hands) {
+            hands->setLayout("us");
+        }
+    }
+
+    // The listener runs until the test ends, and its grabs are gone before the next test.
+    ListenerProcess* startListener(const std::string& hotkey) {
+        listeners.push_back(
+            std::make_unique<ListenerProcess>(listenerProgram(), std::vector{hotkey}, folder.root()));
+        ListenerProcess* listener = listeners.back().get();
+        EXPECT_TRUE(listener->waitForOutput(kReady, 1, 5s))
+            << "listener not ready; stderr: " << listener->errors();
+        return listener;
+    }
+
+    // Holds the keys down in order, waits for a ß, then lets go in reverse order. Returns what
+    // the receiver got meanwhile, stray presses after the release included.
+    std::vector<Press> pressHotkey(const std::vector<KeySym>& keys, int expectedSharpS = 1) {
+        receiver->clear();
+        for (const KeySym key : keys) {
+            hands->press(key);
+        }
+        hands->sync();
+        if (expectedSharpS > 0) {
+            receiver->waitForKeysym(XK_ssharp, static_cast<std::size_t>(expectedSharpS), 3s);
+        }
+        for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+            hands->release(*key);
+        }
+        hands->sync();
+        return receiver->collectFor(150ms);
+    }
+
+    // Exactly one ß, typed as plain text, and nothing of the hotkey's last key; the keys held
+    // before it reach the focused window as they would without a listener.
+    void expectOneSharpS(const std::vector<Press>& presses, const std::vector<KeySym>& keys) {
+        EXPECT_EQ(countKeysym(presses, XK_ssharp), 1) << describe(presses);
+        const KeyCode trigger = hands->keycodeOf(keys.back());
+        for (const Press& press : presses) {
+            if (press.keysym == XK_ssharp) {
+                EXPECT_EQ(press.state & (ControlMask | Mod1Mask | ShiftMask | LockMask), 0u)
+                    << describe(presses);
+                continue;
+            }
+            EXPECT_NE(press.keycode, trigger)
+                << "the hotkey's own key reached the window: " << describe(presses);
+            EXPECT_NE(std::find(keys.begin(), keys.end() - 1, press.keysym), keys.end() - 1)
+                << "unexpected key: " << describe(presses);
+        }
+    }
+
+    StateFolder folder;
+    std::vector<std::unique_ptr<ListenerProcess>> listeners;
+    std::unique_ptr<ReceiverWindow> receiver;
+    std::unique_ptr<XTestHands> hands;
+};
+
+struct HotkeyCase {
+    std::string hotkey;
+    std::vector<KeySym> keys;  // pressed in this order
+    KeySym lockToTurnOn = NoSymbol;
+};
+
+void PrintTo(const HotkeyCase& hotkeyCase, std::ostream* out) {
+    *out << '"' << hotkeyCase.hotkey << '"';
+}
+
+class HotkeyTable : public ListenerDisplayTest,
+                    public ::testing::WithParamInterface<HotkeyCase> {};
+
+TEST_P(HotkeyTable, EachPressTypesExactlyOneSharpS) {
+    const HotkeyCase& hotkeyCase = GetParam();
+    if (hotkeyCase.lockToTurnOn != NoSymbol) {
+        hands->tap(hotkeyCase.lockToTurnOn);
+    }
+    auto* listener = startListener(hotkeyCase.hotkey);
+    ASSERT_FALSE(HasFailure());
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE("press " + std::to_string(press + 1));
+        expectOneSharpS(pressHotkey(hotkeyCase.keys), hotkeyCase.keys);
+    }
+    if (hotkeyCase.lockToTurnOn != NoSymbol) {
+        hands->tap(hotkeyCase.lockToTurnOn);
+    }
+    EXPECT_TRUE(listener->running()) << listener->errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hotkeys, HotkeyTable,
+    ::testing::Values(
+        HotkeyCase{"ctrl + alt + a", {XK_Control_L, XK_Alt_L, XK_a}},
+        HotkeyCase{"ctrl + alt + a", {XK_Control_R, XK_Alt_L, XK_a}},
+        HotkeyCase{"shift + f1", {XK_Shift_L, XK_F1}},
+        HotkeyCase{"shift + f1", {XK_Shift_R, XK_F1}},
+        HotkeyCase{"ctrl + f12", {XK_Control_L, XK_F12}},
+        HotkeyCase{"ctrl + numpad 1", {XK_Control_L, XK_KP_End}},
+        HotkeyCase{"ctrl + numpad add", {XK_Control_L, XK_KP_Add}},
+        HotkeyCase{"ctrl +  ", {XK_Control_L, XK_space}},
+        HotkeyCase{"ctrl + ,", {XK_Control_L, XK_comma}},
+        HotkeyCase{"ctrl + +", {XK_Control_L, XK_Shift_L, XK_equal}},
+        HotkeyCase{"alt + arrow up", {XK_Alt_L, XK_Up}},
+        HotkeyCase{"ctrl + page down", {XK_Control_L, XK_Next}},
+        HotkeyCase{"shift + tab", {XK_Shift_L, XK_Tab}},
+        HotkeyCase{"ctrl + 1", {XK_Control_L, XK_1}},
+        HotkeyCase{"ctrl + a + b", {XK_Control_L, XK_a, XK_b}},
+        HotkeyCase{"ctrl + ctrl + a", {XK_Control_L, XK_Control_R, XK_a}},
+        HotkeyCase{"ctrl + shift", {XK_Control_L, XK_Shift_L}},
+        HotkeyCase{"ctrl + shift", {XK_Shift_R, XK_Control_R}},
+        HotkeyCase{"ctrl + alt + a", {XK_Control_L, XK_Alt_L, XK_a}, XK_Caps_Lock},
+        HotkeyCase{"ctrl + numpad 1", {XK_Control_L, XK_KP_End}, XK_Num_Lock},
+        HotkeyCase{"ctrl + alt + a", {XK_Control_L, XK_Alt_L, XK_a}, XK_Scroll_Lock}));
+
+TEST_F(ListenerDisplayTest, IncompleteCombinationsStillReachTheFocusedWindow) {
+    auto* listener = startListener("ctrl + a + b");
+    // Control and A alone are not the hotkey: the window must still get its Ctrl+A.
+    receiver->clear();
+    hands->pressTogether({XK_Control_L, XK_a});
+    const auto presses = receiver->collectFor(200ms);
+    EXPECT_EQ(countKeysym(presses, XK_a), 1) << describe(presses);
+    EXPECT_EQ(countKeysym(presses, XK_ssharp), 0) << describe(presses);
+}
+
+TEST_F(ListenerDisplayTest, HeldHotkeyTypesOnceAndSwallowsItsAutoRepeat) {
+    auto* listener = startListener("ctrl + alt + a");
+    receiver->clear();
+    hands->press(XK_Control_L);
+    hands->press(XK_Alt_L);
+    hands->press(XK_a);
+    receiver->waitForKeysym(XK_ssharp, 1, 3s);
+    // Repeats of the still-held key, as a keyboard's auto-repeat sends them.
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        hands->press(XK_a);
+    }
+    hands->release(XK_a);
+    hands->release(XK_Alt_L);
+    hands->release(XK_Control_L);
+    const auto presses = receiver->collectFor(200ms);
+    EXPECT_EQ(countKeysym(presses, XK_ssharp), 1) << describe(presses);
+    EXPECT_EQ(countKeysym(presses, XK_a), 0) << describe(presses);
+}
+
+TEST_F(ListenerDisplayTest, ModifiersAreNotLeftDownAfterTyping) {
+    auto* listener = startListener("ctrl + alt + a");
+    pressHotkey({XK_Control_L, XK_Alt_L, XK_a});
+    receiver->clear();
+    hands->pressTogether({XK_x});
+    const auto presses = receiver->waitForKeysym(XK_x, 1, 2s);
+    ASSERT_EQ(countKeysym(presses, XK_x), 1) << describe(presses);
+    EXPECT_EQ(presses.back().state & (ControlMask | Mod1Mask | ShiftMask), 0u);
+}
+
+TEST_F(ListenerDisplayTest, TheNewestOfTwoListenersWithTheSameHotkeyTypes) {
+    const std::vector<KeySym> keys{XK_Control_L, XK_Alt_L, XK_a};
+    auto* older = startListener("ctrl + alt + a");
+    auto* newer = startListener("ctrl + alt + a");
+    EXPECT_EQ(folder.read("PID.txt"), std::to_string(newer->pid()));
+
+    expectOneSharpS(pressHotkey(keys), keys);
+    EXPECT_EQ(older->waitForExit(3s), 0) << older->errors();
+    expectOneSharpS(pressHotkey(keys), keys);
+    EXPECT_TRUE(newer->running());
+}
+
+TEST_F(ListenerDisplayTest, AnOlderListenerWithAnotherHotkeyLingersUntilItsOwnPress) {
+    auto* older = startListener("ctrl + alt + a");
+    auto* newer = startListener("ctrl + alt + b");
+    EXPECT_EQ(folder.read("currentHotkey.txt"), "ctrl + alt + b");
+
+    expectOneSharpS(pressHotkey({XK_Control_L, XK_Alt_L, XK_b}), {XK_Control_L, XK_Alt_L, XK_b});
+    EXPECT_TRUE(older->running());
+
+    const auto presses = pressHotkey({XK_Control_L, XK_Alt_L, XK_a}, 0);
+    EXPECT_EQ(older->waitForExit(3s), 0) << older->errors();
+    EXPECT_EQ(countKeysym(presses, XK_ssharp), 0) << describe(presses);
+    EXPECT_EQ(countKeysym(presses, XK_a), 0) << describe(presses);
+    EXPECT_TRUE(newer->running());
+}
+
+TEST_F(ListenerDisplayTest, APidFileWithATrailingLineBreakIsNotOurs) {
+    auto* listener = startListener("ctrl + alt + a");
+    folder.write("PID.txt", std::to_string(listener->pid()) + "\n");
+    const auto presses = pressHotkey({XK_Control_L, XK_Alt_L, XK_a}, 0);
+    EXPECT_EQ(listener->waitForExit(3s), 0) << listener->errors();
+    EXPECT_EQ(countKeysym(presses, XK_ssharp), 0) << describe(presses);
+}
+
+TEST_F(ListenerDisplayTest, ADeletedPidFileEndsTheListenerWithAFailure) {
+    auto* listener = startListener("ctrl + alt + a");
+    std::filesystem::remove(folder.file("PID.txt"));
+    const auto presses = pressHotkey({XK_Control_L, XK_Alt_L, XK_a}, 0);
+    const auto status = listener->waitForExit(3s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 2);
+    EXPECT_NE(listener->errors().find("assets/PID.txt"), std::string::npos) << listener->errors();
+    EXPECT_EQ(countKeysym(presses, XK_ssharp), 0) << describe(presses);
+}
+
+TEST_F(ListenerDisplayTest, AHotkeyHeldByAnotherClientIsReported) {
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const KeyCode a = XKeysymToKeycode(other, XK_a);
+    XGrabKey(other, a, ControlMask | Mod1Mask, DefaultRootWindow(other), False, GrabModeAsync,
+             GrabModeAsync);
+    XSync(other, False);
+
+    ListenerProcess listener(listenerProgram(), {"ctrl + alt + a"}, folder.root());
+    const auto status = listener.waitForExit(5s);
+    XCloseDisplay(other);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 5);
+    const std::string report = listener.errors();
+    EXPECT_NE(report.find("\"ctrl + alt + a\""), std::string::npos) << report;
+    EXPECT_NE(report.find("already in use by another program"), std::string::npos) << report;
+    EXPECT_EQ(lineCount(report), 1) << report;
+}
+
+struct FailureCase {
+    std::string hotkey;
+    ListenerProcess::Environment environment;
+    int status;
+    std::string report;
+};
+
+class StartFailureTable : public ListenerDisplayTest,
+                          public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(StartFailureTable, EndsWithItsOwnStatusAndAOneLineReport) {
+    const FailureCase& failure = GetParam();
+    ListenerProcess listener(listenerProgram(), {failure.hotkey}, folder.root(),
+                             failure.environment);
+    const auto status = listener.waitForExit(5s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, failure.status);
+    const std::string report = listener.errors();
+    EXPECT_NE(report.find(failure.report), std::string::npos) << report;
+    EXPECT_EQ(lineCount(report), 1) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, StartFailureTable,
+    ::testing::Values(FailureCase{"ctrl + alt + a", {{"DISPLAY", ":9876"}}, 3, "display"},
+                      FailureCase{"ctrl + hyper", {}, 4, "unknown key name \"hyper\""},
+                      FailureCase{"", {}, 4, "empty"},
+                      FailureCase{"ctrl + \xC3\xB6", {}, 4, "no key types"}));
+
+struct LayoutCase {
+    std::string layout;
+    bool layoutHasSharpS;
+};
+
+class KeyboardLayouts : public ListenerDisplayTest,
+                        public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(KeyboardLayouts, SharpSArrivesWhetherOrNotTheLayoutHasIt) {
+    ASSERT_TRUE(hands->setLayout(GetParam().layout));
+    {
+        Display* probe = XOpenDisplay(nullptr);
+        EXPECT_EQ(XKeysymToKeycode(probe, XK_ssharp) != 0, GetParam().layoutHasSharpS);
+        XCloseDisplay(probe);
+    }
+    auto* listener = startListener("ctrl + alt + a");
+    for (int press = 0; press < 2; ++press) {
+        expectOneSharpS(pressHotkey({XK_Control_L, XK_Alt_L, XK_a}),
+                        {XK_Control_L, XK_Alt_L, XK_a});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, KeyboardLayouts,
+                         ::testing::Values(LayoutCase{"us", false}, LayoutCase{"de", true}),
+                         [](const auto& info) { return info.param.layout; });
+
+TEST_F(ListenerDisplayTest, ALayoutChangeArmsTheHotkeyAgain) {
+    auto* listener = startListener("ctrl + alt + y");
+    expectOneSharpS(pressHotkey({XK_Control_L, XK_Alt_L, XK_y}), {XK_Control_L, XK_Alt_L, XK_y});
+
+    // The German layout swaps Y and Z: the hotkey must follow the key that now types y.
+    ASSERT_TRUE(hands->setLayout("de"));
+    ASSERT_TRUE(listener->waitForOutput("again", 1, 5s)) << listener->output();
+    expectOneSharpS(pressHotkey({XK_Control_L, XK_Alt_L, XK_y}), {XK_Control_L, XK_Alt_L, XK_y});
+    EXPECT_TRUE(listener->running()) << listener->errors();
+}
+
+}  // namespace
+}  // namespace zelvar::testing

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "FakeKeyboard.h"
+#include "ListenerFailure.h"
+#include "ListenerProgram.h"
+#include "ScopedWorkingDirectory.h"
+#include "StateFolder.h"
+#include "TextLines.h"
+
+namespace zelvar::listener {
+namespace {
+
+using zelvar::testing::FakeKeyboard;
+using zelvar::testing::ScopedWorkingDirectory;
+using zelvar::testing::StateFolder;
+
+constexpr const char* kOwnPid = "4242";
+
+class ListenerProgram : public ::testing::Test {
+protected:
+    int run(const std::vector<std::string>& arguments) {
+        return runListener(arguments, kOwnPid, keyboard, output, errors);
+    }
+    FakeKeyboard::Press rewritePid(const std::string& content) {
+        return [this, content] { folder.write("PID.txt", content); };
+    }
+    static void press() {}
+
+    StateFolder folder;
+    ScopedWorkingDirectory inFolder{folder.root()};
+    FakeKeyboard keyboard;
+    std::ostringstream output;
+    std::ostringstream errors;
+};
+
+class WrongArgumentCount : public ListenerProgram,
+                           public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(WrongArgumentCount, PrintsUsageAndTouchesNoStateFile) {
+    folder.write("PID.txt", "17");
+    folder.write("currentHotkey.txt", "ctrl + b");
+    EXPECT_EQ(run(GetParam()), 1);
+    EXPECT_EQ(output.str().rfind("Usage: ", 0), 0u);
+    EXPECT_NE(output.str().find("<hotkey>"), std::string::npos);
+    EXPECT_EQ(zelvar::testing::lineCount(output.str()), 1);
+    EXPECT_EQ(folder.read("PID.txt"), "17");
+    EXPECT_EQ(folder.read("currentHotkey.txt"), "ctrl + b");
+    EXPECT_TRUE(keyboard.waitedFor.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, WrongArgumentCount,
+                         ::testing::Values(std::vector<std::string>{},
+                                           std::vector<std::string>{"ctrl", "+", "a"},
+                                           std::vector<std::string>{"ctrl + a", "ctrl + b"}));
+
+TEST_F(ListenerProgram, RecordsItselfThenTypesAtEveryPressUntilHandedOver) {
+    std::vector<std::string> order;
+    keyboard.script({
+        [&] {
+            // At the first wait both files must already be written.
+            order.push_back(*folder.read("PID.txt") + "|" + *folder.read("currentHotkey.txt"));
+        },
+        press,
+        rewritePid("5151"),
+    });
+    EXPECT_EQ(run({"ctrl + alt + a"}), 0);
+    EXPECT_EQ(order, std::vector<std::string>{"4242|ctrl + alt + a"});
+    EXPECT_EQ(keyboard.typed, U"\u00DF\u00DF");
+    EXPECT_EQ(keyboard.waitedFor, std::vector<std::string>(3, "ctrl + alt + a"));
+    EXPECT_EQ(errors.str(), "");
+}
+
+TEST_F(ListenerProgram, TheArgumentIsStoredUnchanged) {
+    keyboard.script({rewritePid("1")});
+    EXPECT_EQ(run({" ctrl +  + \xC3\x9F\n"}), 0);
+    EXPECT_EQ(folder.read("currentHotkey.txt"), " ctrl +  + \xC3\x9F\n");
+    EXPECT_EQ(keyboard.waitedFor.front(), " ctrl +  + \xC3\x9F\n");
+}
+
+struct PidContentCase {
+    std::string content;
+    bool ours;
+};
+
+class PidComparison : public ListenerProgram,
+                      public ::testing::WithParamInterface<PidContentCase> {};
+
+// The first line is compared as text: only the exact digits are ours.
+TEST_P(PidComparison, TypesOnlyWhenTheFirstLineIsExactlyItsId) {
+    keyboard.script({rewritePid(GetParam().content), rewritePid("other")});
+    EXPECT_EQ(run({"ctrl + a"}), 0);
+    EXPECT_EQ(keyboard.typed, GetParam().ours ? U"\u00DF" : U"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, PidComparison,
+                         ::testing::Values(PidContentCase{"4242", true},
+                                           PidContentCase{"4242\n", false},
+                                           PidContentCase{"4242\nmore", false},
+                                           PidContentCase{" 4242", false},
+                                           PidContentCase{"04242", false},
+                                           PidContentCase{"424", false},
+                                           PidContentCase{"", false},
+                                           PidContentCase{"5151", false}));
+
+TEST_F(ListenerProgram, ADeletedPidFileEndsWithAFailureAndTypesNothing) {
+    keyboard.script({[&] { std::filesystem::remove(folder.file("PID.txt")); }});
+    EXPECT_EQ(run({"ctrl + a"}), kStateFileFailure);
+    EXPECT_EQ(keyboard.typed, U"");
+    EXPECT_NE(errors.str().find("assets/PID.txt"), std::string::npos) << errors.str();
+    EXPECT_EQ(zelvar::testing::lineCount(errors.str()), 1);
+}
+
+TEST_F(ListenerProgram, AMissingStateFolderFailsBeforeWaiting) {
+    std::filesystem::remove_all(folder.root() / "assets");
+    EXPECT_EQ(run({"ctrl + a"}), kStateFileFailure);
+    EXPECT_TRUE(keyboard.waitedFor.empty());
+    EXPECT_NE(errors.str().find("assets/PID.txt"), std::string::npos) << errors.str();
+}
+
+TEST_F(ListenerProgram, AHotkeyFileThatCannotBeWrittenFailsAfterThePidFile) {
+    std::filesystem::create_directory(folder.file("currentHotkey.txt"));
+    EXPECT_EQ(run({"ctrl + a"}), kStateFileFailure);
+    EXPECT_EQ(folder.read("PID.txt"), kOwnPid);
+    EXPECT_TRUE(keyboard.waitedFor.empty());
+}
+
+TEST_F(ListenerProgram, AKeyboardFailureBecomesTheExitStatusAndOneLine) {
+    keyboard.script({[] { throw ListenerFailure(kHotkeyInUse, "hotkey taken"); }});
+    EXPECT_EQ(run({"ctrl + a"}), kHotkeyInUse);
+    EXPECT_EQ(errors.str(), "quorvel: hotkey taken\n");
+}
+
+}  // namespace
+}  // namespace zelvar::listener

@@ -1,0 +1,85 @@
+#include "ReceiverWindow.h"
+
+#include <X11/Xutil.h>
+#include <poll.h>
+
+#include <stdexcept>
+
+namespace zelvar::testing {
+
+ReceiverWindow::ReceiverWindow() : display_(XOpenDisplay(nullptr)) {
+    if (display_ == nullptr) {
+        throw std::runtime_error("ReceiverWindow: no X display");
+    }
+    const int screen = DefaultScreen(display_);
+    window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 10, 10, 200, 100, 0,
+                                  BlackPixel(display_, screen), WhitePixel(display_, screen));
+    XSelectInput(display_, window_, KeyPressMask | KeyReleaseMask | FocusChangeMask);
+    XMapRaised(display_, window_);
+    XSync(display_, False);
+    focus();
+}
+
+ReceiverWindow::~ReceiverWindow() {
+    XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+}
+
+void ReceiverWindow::focus() {
+    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    XSync(display_, False);
+}
+
+template <typename Done>
+void ReceiverWindow::pump(std::chrono::steady_clock::time_point until, Done done) {
+    while (!done()) {
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == MappingNotify) {
+                XRefreshKeyboardMapping(&event.xmapping);
+            } else if (event.type == KeyPress) {
+                char text[16];
+                KeySym keysym = NoSymbol;
+                XLookupString(&event.xkey, text, sizeof text, &keysym, nullptr);
+                presses_.push_back({keysym, event.xkey.state, event.xkey.keycode});
+            }
+        }
+        if (done()) {
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        pollfd descriptor{ConnectionNumber(display_), POLLIN, 0};
+        poll(&descriptor, 1, static_cast<int>(left.count()));
+    }
+}
+
+std::vector<ReceiverWindow::Press> ReceiverWindow::waitForPresses(
+    std::size_t count, std::chrono::milliseconds timeout) {
+    pump(std::chrono::steady_clock::now() + timeout, [&] { return presses_.size() >= count; });
+    return presses_;
+}
+
+std::vector<ReceiverWindow::Press> ReceiverWindow::waitForKeysym(
+    KeySym keysym, std::size_t count, std::chrono::milliseconds timeout) {
+    pump(std::chrono::steady_clock::now() + timeout, [&] {
+        std::size_t found = 0;
+        for (const Press& press : presses_) {
+            found += press.keysym == keysym ? 1 : 0;
+        }
+        return found >= count;
+    });
+    return presses_;
+}
+
+std::vector<ReceiverWindow::Press> ReceiverWindow::collectFor(std::chrono::milliseconds quiet) {
+    XSync(display_, False);
+    pump(std::chrono::steady_clock::now() + quiet, [] { return false; });
+    return presses_;
+}
+
+}  // namespace zelvar::testing

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <string>
+#include <vector>
+
+namespace zelvar::testing {
+
+// The user's hands: physical key presses through XTest.
+class XTestHands {
+public:
+    XTestHands();
+    ~XTestHands();
+    XTestHands(const XTestHands&) = delete;
+    XTestHands& operator=(const XTestHands&) = delete;
+
+    // Presses the keys carrying these keysyms in order, then releases them in reverse order.
+    void pressTogether(const std::vector<KeySym>& keysyms);
+
+    void press(KeySym keysym);
+    void release(KeySym keysym);
+
+    // Toggles a lock key (Caps Lock, Num Lock) with one press and release.
+    void tap(KeySym keysym);
+
+    KeyCode keycodeOf(KeySym keysym) const;
+
+    // Runs setxkbmap on the display, then reads the new mapping; true when it succeeded.
+    bool setLayout(const std::string& layout);
+
+    // Waits until the server has handled everything sent so far.
+    void sync();
+
+private:
+    Display* display_;
+};
+
+}  // namespace zelvar::testing
