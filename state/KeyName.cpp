@@ -84,7 +84,9 @@ constexpr std::array kNamedKeyNames{
 
 // Control characters and the separator's own characters aside, any single character names the key
 // that types it; the space bar and "+" are ordinary names.
-bool canNameCharacterKey(char32_t c) { return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0); }
+bool canNameCharacterKey(char32_t c) {
+    return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0);
+}
 
 }  // namespace
 
@@ -127,6 +129,8 @@ std::string keyName(const Key& key) {
     return {};
 }
 
-bool isModifier(const Key& key) { return std::holds_alternative<ModifierKey>(key); }
+bool isModifier(const Key& key) {
+    return std::holds_alternative<ModifierKey>(key);
+}
 
 }  // namespace zelvar::state

@@ -45,8 +45,8 @@ FileReadResult readUtf8File(const std::string& path) {
         return result;
     }
     if (const auto bad = firstMalformedUtf8Offset(*result.content)) {
-        return {std::nullopt,
-                "cannot decode " + path + ": not well-formed UTF-8 at byte " + std::to_string(*bad)};
+        return {std::nullopt, "cannot decode " + path + ": not well-formed UTF-8 at byte " +
+                                  std::to_string(*bad)};
     }
     return result;
 }

@@ -3,7 +3,9 @@
 namespace zelvar::state {
 namespace {
 
-constexpr bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+constexpr bool isContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
 
 // Decodes one sequence at `offset`; returns its length, or 0 when it is malformed.
 std::size_t decodeOne(std::string_view bytes, std::size_t offset, char32_t& codePoint) {

@@ -4,6 +4,8 @@
 
 namespace zelvar::listener {
 
-std::string currentProcessIdText() { return std::to_string(static_cast<long long>(::getpid())); }
+std::string currentProcessIdText() {
+    return std::to_string(static_cast<long long>(::getpid()));
+}
 
 }  // namespace zelvar::listener

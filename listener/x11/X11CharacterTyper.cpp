@@ -41,9 +41,9 @@ void X11CharacterTyper::type(std::u32string_view text, const X11ModifierMasks& m
             prepare(X11KeyboardMap::read(display_));
         }
         if (keycodes_.find(character) == keycodes_.end()) {
-            throw ListenerFailure(kTypingFailure,
-                                  "no free key to type \"" +
-                                      state::encodeUtf8(std::u32string(1, character)) + "\"");
+            throw ListenerFailure(
+                kTypingFailure,
+                "no free key to type \"" + state::encodeUtf8(std::u32string(1, character)) + "\"");
         }
     }
 

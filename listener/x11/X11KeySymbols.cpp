@@ -29,43 +29,71 @@ std::vector<KeySym> keysymsForNamedKey(NamedKey key) {
         return {static_cast<KeySym>(XK_F1 + (index - static_cast<int>(NamedKey::F1)))};
     }
     if (key >= NamedKey::Numpad0 && key <= NamedKey::Numpad9) {
-        static constexpr KeySym kWithoutNumLock[] = {XK_KP_Insert, XK_KP_End,  XK_KP_Down,
-                                                     XK_KP_Next,   XK_KP_Left, XK_KP_Begin,
-                                                     XK_KP_Right,  XK_KP_Home, XK_KP_Up,
-                                                     XK_KP_Prior};
+        static constexpr KeySym kWithoutNumLock[] = {
+            XK_KP_Insert, XK_KP_End,   XK_KP_Down, XK_KP_Next, XK_KP_Left,
+            XK_KP_Begin,  XK_KP_Right, XK_KP_Home, XK_KP_Up,   XK_KP_Prior};
         const int digit = index - static_cast<int>(NamedKey::Numpad0);
         return {static_cast<KeySym>(XK_KP_0 + digit), kWithoutNumLock[digit]};
     }
     switch (key) {
-        case NamedKey::Enter: return {XK_Return};
-        case NamedKey::Escape: return {XK_Escape};
-        case NamedKey::Tab: return {XK_Tab, XK_ISO_Left_Tab};
-        case NamedKey::Backspace: return {XK_BackSpace};
-        case NamedKey::Delete: return {XK_Delete};
-        case NamedKey::Insert: return {XK_Insert};
-        case NamedKey::Home: return {XK_Home};
-        case NamedKey::End: return {XK_End};
-        case NamedKey::PageUp: return {XK_Prior};
-        case NamedKey::PageDown: return {XK_Next};
-        case NamedKey::ArrowUp: return {XK_Up};
-        case NamedKey::ArrowDown: return {XK_Down};
-        case NamedKey::ArrowLeft: return {XK_Left};
-        case NamedKey::ArrowRight: return {XK_Right};
-        case NamedKey::CapsLock: return {XK_Caps_Lock};
-        case NamedKey::NumLock: return {XK_Num_Lock};
-        case NamedKey::ScrollLock: return {XK_Scroll_Lock};
-        case NamedKey::PrintScreen: return {XK_Print, XK_Sys_Req};
-        case NamedKey::Pause: return {XK_Pause, XK_Break};
-        case NamedKey::ContextMenu: return {XK_Menu};
-        case NamedKey::NumpadAdd: return {XK_KP_Add};
-        case NamedKey::NumpadSubtract: return {XK_KP_Subtract};
-        case NamedKey::NumpadMultiply: return {XK_KP_Multiply};
-        case NamedKey::NumpadDivide: return {XK_KP_Divide};
-        case NamedKey::NumpadDecimal: return {XK_KP_Decimal, XK_KP_Delete, XK_KP_Separator};
-        case NamedKey::NumpadEnter: return {XK_KP_Enter};
-        case NamedKey::NumpadEqual: return {XK_KP_Equal};
-        case NamedKey::NumpadComma: return {XK_KP_Separator};
-        default: return {};
+        case NamedKey::Enter:
+            return {XK_Return};
+        case NamedKey::Escape:
+            return {XK_Escape};
+        case NamedKey::Tab:
+            return {XK_Tab, XK_ISO_Left_Tab};
+        case NamedKey::Backspace:
+            return {XK_BackSpace};
+        case NamedKey::Delete:
+            return {XK_Delete};
+        case NamedKey::Insert:
+            return {XK_Insert};
+        case NamedKey::Home:
+            return {XK_Home};
+        case NamedKey::End:
+            return {XK_End};
+        case NamedKey::PageUp:
+            return {XK_Prior};
+        case NamedKey::PageDown:
+            return {XK_Next};
+        case NamedKey::ArrowUp:
+            return {XK_Up};
+        case NamedKey::ArrowDown:
+            return {XK_Down};
+        case NamedKey::ArrowLeft:
+            return {XK_Left};
+        case NamedKey::ArrowRight:
+            return {XK_Right};
+        case NamedKey::CapsLock:
+            return {XK_Caps_Lock};
+        case NamedKey::NumLock:
+            return {XK_Num_Lock};
+        case NamedKey::ScrollLock:
+            return {XK_Scroll_Lock};
+        case NamedKey::PrintScreen:
+            return {XK_Print, XK_Sys_Req};
+        case NamedKey::Pause:
+            return {XK_Pause, XK_Break};
+        case NamedKey::ContextMenu:
+            return {XK_Menu};
+        case NamedKey::NumpadAdd:
+            return {XK_KP_Add};
+        case NamedKey::NumpadSubtract:
+            return {XK_KP_Subtract};
+        case NamedKey::NumpadMultiply:
+            return {XK_KP_Multiply};
+        case NamedKey::NumpadDivide:
+            return {XK_KP_Divide};
+        case NamedKey::NumpadDecimal:
+            return {XK_KP_Decimal, XK_KP_Delete, XK_KP_Separator};
+        case NamedKey::NumpadEnter:
+            return {XK_KP_Enter};
+        case NamedKey::NumpadEqual:
+            return {XK_KP_Equal};
+        case NamedKey::NumpadComma:
+            return {XK_KP_Separator};
+        default:
+            return {};
     }
 }
 

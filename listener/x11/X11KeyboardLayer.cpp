@@ -21,7 +21,9 @@ int onConnectionLost(Display*) {
     std::_Exit(kDisplayLost);
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 }  // namespace
 
@@ -123,18 +125,17 @@ void X11KeyboardLayer::arm(bool firstTime) {
         const HotkeyTrigger& trigger = triggers_[index];
         const auto locations = map.locate(keysymsForKey(trigger.key));
         if (locations.empty() && firstTime) {
-            throw ListenerFailure(kUnknownKeyName,
-                                  "hotkey " + quoted(hotkey_) + ": no key types " +
-                                      quoted(state::keyName(trigger.key)) +
-                                      " on the current keyboard layout");
+            throw ListenerFailure(kUnknownKeyName, "hotkey " + quoted(hotkey_) + ": no key types " +
+                                                       quoted(state::keyName(trigger.key)) +
+                                                       " on the current keyboard layout");
         }
         unsigned modifiers = 0;
         for (const state::ModifierKey modifier : trigger.modifiers) {
             modifiers |= masks_.maskOf(modifier);
         }
         for (const auto& location : locations) {
-            grabs.push_back({location.keycode, modifiers | (location.needsShift ? ShiftMask : 0u),
-                             index});
+            grabs.push_back(
+                {location.keycode, modifiers | (location.needsShift ? ShiftMask : 0u), index});
         }
         for (const HotkeyTrigger::HeldKey& held : trigger.held) {
             HeldKeycodes keycodes{{}, held.count};
@@ -151,8 +152,8 @@ void X11KeyboardLayer::arm(bool firstTime) {
         grabbed = grabs_->grab(grabs, masks_.locks, anyHeldKeys);
     }
     if (!grabbed) {
-        throw ListenerFailure(kHotkeyInUse, "hotkey " + quoted(hotkey_) +
-                                                " is already in use by another program");
+        throw ListenerFailure(
+            kHotkeyInUse, "hotkey " + quoted(hotkey_) + " is already in use by another program");
     }
     if (firstTime) {
         diagnostics_ << "Listening for hotkey " << quoted(hotkey_) << std::endl;
@@ -191,9 +192,8 @@ bool X11KeyboardLayer::heldKeysAreDown(std::size_t trigger) const {
 void X11KeyboardLayer::waitForReleaseOfFiredKey() {
     const KeyCode fired = firedKeycode_;
     firedKeycode_ = 0;
-    if (fired == 0 ||
-        XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime) !=
-            GrabSuccess) {
+    if (fired == 0 || XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeAsync,
+                                    CurrentTime) != GrabSuccess) {
         return;
     }
     // Checked after the grab, so that a release before it cannot be missed.
@@ -262,8 +262,8 @@ void X11KeyboardLayer::waitForHotkey(const std::string& hotkey) {
         if (event.type != KeyPress) {
             continue;
         }
-        const X11HotkeyGrabs::Grab* grab = grabs_->match(
-            static_cast<KeyCode>(event.xkey.keycode), event.xkey.state);
+        const X11HotkeyGrabs::Grab* grab =
+            grabs_->match(static_cast<KeyCode>(event.xkey.keycode), event.xkey.state);
         if (grab == nullptr) {
             grabs_->decide(false, event.xkey.time);
             continue;

@@ -23,7 +23,8 @@ KeySym X11KeyboardMap::at(int keycode, int column) const {
     if (column >= keysymsPerKeycode_) {
         return NoSymbol;
     }
-    return keysyms_[static_cast<std::size_t>((keycode - minKeycode_) * keysymsPerKeycode_ + column)];
+    return keysyms_[static_cast<std::size_t>((keycode - minKeycode_) * keysymsPerKeycode_ +
+                                             column)];
 }
 
 std::vector<X11KeyboardMap::Location> X11KeyboardMap::locate(

@@ -32,7 +32,9 @@ X11ListenerHandover::X11ListenerHandover(Display* display)
     XFlush(display_);
 }
 
-X11ListenerHandover::~X11ListenerHandover() { XDestroyWindow(display_, window_); }
+X11ListenerHandover::~X11ListenerHandover() {
+    XDestroyWindow(display_, window_);
+}
 
 bool X11ListenerHandover::askPreviousListenerToRelease(std::chrono::milliseconds timeout) {
     if (previous_ == None) {

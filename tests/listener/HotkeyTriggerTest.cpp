@@ -17,6 +17,10 @@ struct PlanCase {
     std::vector<HotkeyTrigger> triggers;
 };
 
+void PrintTo(const PlanCase& plan, std::ostream* out) {
+    *out << '"' << plan.hotkey << '"';
+}
+
 class TriggerPlan : public ::testing::TestWithParam<PlanCase> {};
 
 TEST_P(TriggerPlan, PlansWhichPressCompletesTheHotkey) {
@@ -46,10 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"ctrl + ctrl + a", {{kA, {kCtrl}, {Held{kCtrl, 2}}}}},
         // Modifiers only: whichever goes down last completes it.
         PlanCase{"ctrl + shift", {{kCtrl, {kShift}, {}}, {kShift, {kCtrl}, {}}}},
-        PlanCase{"ctrl + ctrl", {{kCtrl, {kCtrl}, {}}}},
-        PlanCase{"ctrl", {{kCtrl, {}, {}}}},
-        PlanCase{"a + ctrl", {{kA, {kCtrl}, {}}}},
-        PlanCase{"a + a", {{kA, {}, {}}}}));
+        PlanCase{"ctrl + ctrl", {{kCtrl, {kCtrl}, {}}}}, PlanCase{"ctrl", {{kCtrl, {}, {}}}},
+        PlanCase{"a + ctrl", {{kA, {kCtrl}, {}}}}, PlanCase{"a + a", {{kA, {}, {}}}}));
 
 class UnparsableHotkey : public ::testing::TestWithParam<std::string> {};
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "ListenerProcess.h"
+#include "ReceiverWindow.h"
 #include "StateFolder.h"
 #include "TextLines.h"
-#include "ReceiverWindow.h"
 #include "XClientWatch.h"
 #include "XTestHands.h"
 
@@ -30,8 +30,9 @@ using Press = ReceiverWindow::Press;
 constexpr const char* kReady = "Listening for hotkey";
 
 int countKeysym(const std::vector<Press>& presses, KeySym keysym) {
-    return static_cast<int>(std::count_if(presses.begin(), presses.end(),
-                                          [&](const Press& press) { return press.keysym == keysym; }));
+    return static_cast<int>(std::count_if(presses.begin(), presses.end(), [&](const Press& press) {
+        return press.keysym == keysym;
+    }));
 }
 
 std::string describe(const std::vector<Press>& presses) {
@@ -65,8 +66,8 @@ protected:
 
     // The listener runs until the test ends, and its grabs are gone before the next test.
     ListenerProcess* startListener(const std::string& hotkey) {
-        listeners.push_back(
-            std::make_unique<ListenerProcess>(listenerProgram(), std::vector{hotkey}, folder.root()));
+        listeners.push_back(std::make_unique<ListenerProcess>(listenerProgram(),
+                                                              std::vector{hotkey}, folder.root()));
         ListenerProcess* listener = listeners.back().get();
         EXPECT_TRUE(listener->waitForOutput(kReady, 1, 5s))
             << "listener not ready; stderr: " << listener->errors();
@@ -125,8 +126,7 @@ void PrintTo(const HotkeyCase& hotkeyCase, std::ostream* out) {
     *out << '"' << hotkeyCase.hotkey << '"';
 }
 
-class HotkeyTable : public ListenerDisplayTest,
-                    public ::testing::WithParamInterface<HotkeyCase> {};
+class HotkeyTable : public ListenerDisplayTest, public ::testing::WithParamInterface<HotkeyCase> {};
 
 TEST_P(HotkeyTable, EachPressTypesExactlyOneSharpS) {
     const HotkeyCase& hotkeyCase = GetParam();
@@ -147,28 +147,28 @@ TEST_P(HotkeyTable, EachPressTypesExactlyOneSharpS) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hotkeys, HotkeyTable,
-    ::testing::Values(
-        HotkeyCase{"ctrl + alt + a", {XK_Control_L, XK_Alt_L, XK_a}},
-        HotkeyCase{"ctrl + alt + a", {XK_Control_R, XK_Alt_L, XK_a}},
-        HotkeyCase{"shift + f1", {XK_Shift_L, XK_F1}},
-        HotkeyCase{"shift + f1", {XK_Shift_R, XK_F1}},
-        HotkeyCase{"ctrl + f12", {XK_Control_L, XK_F12}},
-        HotkeyCase{"ctrl + numpad 1", {XK_Control_L, XK_KP_End}},
-        HotkeyCase{"ctrl + numpad add", {XK_Control_L, XK_KP_Add}},
-        HotkeyCase{"ctrl +  ", {XK_Control_L, XK_space}},
-        HotkeyCase{"ctrl + ,", {XK_Control_L, XK_comma}},
-        HotkeyCase{"ctrl + +", {XK_Control_L, XK_Shift_L, XK_equal}},
-        HotkeyCase{"alt + arrow up", {XK_Alt_L, XK_Up}},
-        HotkeyCase{"ctrl + page down", {XK_Control_L, XK_Next}},
-        HotkeyCase{"shift + tab", {XK_Shift_L, XK_Tab}},
-        HotkeyCase{"ctrl + 1", {XK_Control_L, XK_1}},
-        HotkeyCase{"ctrl + a + b", {XK_Control_L, XK_a, XK_b}},
-        HotkeyCase{"ctrl + ctrl + a", {XK_Control_L, XK_Control_R, XK_a}},
-        HotkeyCase{"ctrl + shift", {XK_Control_L, XK_Shift_L}},
-        HotkeyCase{"ctrl + shift", {XK_Shift_R, XK_Control_R}},
-        HotkeyCase{"ctrl + alt + a", {XK_Control_L, XK_Alt_L, XK_a}, XK_Caps_Lock},
-        HotkeyCase{"ctrl + numpad 1", {XK_Control_L, XK_KP_End}, XK_Num_Lock},
-        HotkeyCase{"ctrl + alt + a", {XK_Control_L, XK_Alt_L, XK_a}, XK_Scroll_Lock}));
+    ::testing::Values(HotkeyCase{"ctrl + alt + a", {XK_Control_L, XK_Alt_L, XK_a}},
+                      HotkeyCase{"ctrl + alt + a", {XK_Control_R, XK_Alt_L, XK_a}},
+                      HotkeyCase{"shift + f1", {XK_Shift_L, XK_F1}},
+                      HotkeyCase{"shift + f1", {XK_Shift_R, XK_F1}},
+                      HotkeyCase{"ctrl + f12", {XK_Control_L, XK_F12}},
+                      HotkeyCase{"ctrl + numpad 1", {XK_Control_L, XK_KP_End}},
+                      HotkeyCase{"ctrl + numpad add", {XK_Control_L, XK_KP_Add}},
+                      HotkeyCase{"ctrl +  ", {XK_Control_L, XK_space}},
+                      HotkeyCase{"ctrl + ,", {XK_Control_L, XK_comma}},
+                      HotkeyCase{"ctrl + +", {XK_Control_L, XK_Shift_L, XK_equal}},
+                      HotkeyCase{"alt + arrow up", {XK_Alt_L, XK_Up}},
+                      HotkeyCase{"ctrl + page down", {XK_Control_L, XK_Next}},
+                      HotkeyCase{"shift + tab", {XK_Shift_L, XK_Tab}},
+                      HotkeyCase{"ctrl + 1", {XK_Control_L, XK_1}},
+                      HotkeyCase{"ctrl + a + b", {XK_Control_L, XK_a, XK_b}},
+                      HotkeyCase{"ctrl + ctrl + a", {XK_Control_L, XK_Control_R, XK_a}},
+                      HotkeyCase{"ctrl + shift", {XK_Control_L, XK_Shift_L}},
+                      HotkeyCase{"ctrl + shift", {XK_Shift_R, XK_Control_R}},
+                      HotkeyCase{"ctrl + alt + a", {XK_Control_L, XK_Alt_L, XK_a}, XK_Caps_Lock},
+                      HotkeyCase{"ctrl + numpad 1", {XK_Control_L, XK_KP_End}, XK_Num_Lock},
+                      HotkeyCase{
+                          "ctrl + alt + a", {XK_Control_L, XK_Alt_L, XK_a}, XK_Scroll_Lock}));
 
 TEST_F(ListenerDisplayTest, IncompleteCombinationsStillReachTheFocusedWindow) {
     auto* listener = startListener("ctrl + a + b");
@@ -178,6 +178,7 @@ TEST_F(ListenerDisplayTest, IncompleteCombinationsStillReachTheFocusedWindow) {
     const auto presses = receiver->collectFor(200ms);
     EXPECT_EQ(countKeysym(presses, XK_a), 1) << describe(presses);
     EXPECT_EQ(countKeysym(presses, XK_ssharp), 0) << describe(presses);
+    EXPECT_TRUE(listener->running()) << listener->errors();
 }
 
 TEST_F(ListenerDisplayTest, HeldHotkeyTypesOnceAndSwallowsItsAutoRepeat) {
@@ -197,6 +198,7 @@ TEST_F(ListenerDisplayTest, HeldHotkeyTypesOnceAndSwallowsItsAutoRepeat) {
     const auto presses = receiver->collectFor(200ms);
     EXPECT_EQ(countKeysym(presses, XK_ssharp), 1) << describe(presses);
     EXPECT_EQ(countKeysym(presses, XK_a), 0) << describe(presses);
+    EXPECT_TRUE(listener->running()) << listener->errors();
 }
 
 TEST_F(ListenerDisplayTest, ModifiersAreNotLeftDownAfterTyping) {
@@ -207,6 +209,7 @@ TEST_F(ListenerDisplayTest, ModifiersAreNotLeftDownAfterTyping) {
     const auto presses = receiver->waitForKeysym(XK_x, 1, 2s);
     ASSERT_EQ(countKeysym(presses, XK_x), 1) << describe(presses);
     EXPECT_EQ(presses.back().state & (ControlMask | Mod1Mask | ShiftMask), 0u);
+    EXPECT_TRUE(listener->running()) << listener->errors();
 }
 
 TEST_F(ListenerDisplayTest, TheNewestOfTwoListenersWithTheSameHotkeyTypes) {
@@ -281,6 +284,10 @@ struct FailureCase {
     std::string report;
 };
 
+void PrintTo(const FailureCase& failure, std::ostream* out) {
+    *out << '"' << failure.hotkey << '"';
+}
+
 class StartFailureTable : public ListenerDisplayTest,
                           public ::testing::WithParamInterface<FailureCase> {};
 
@@ -307,6 +314,10 @@ struct LayoutCase {
     std::string layout;
     bool layoutHasSharpS;
 };
+
+void PrintTo(const LayoutCase& layout, std::ostream* out) {
+    *out << layout.layout;
+}
 
 class KeyboardLayouts : public ListenerDisplayTest,
                         public ::testing::WithParamInterface<LayoutCase> {};

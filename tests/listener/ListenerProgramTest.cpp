@@ -85,6 +85,10 @@ struct PidContentCase {
     bool ours;
 };
 
+void PrintTo(const PidContentCase& pid, std::ostream* out) {
+    *out << '"' << pid.content << '"';
+}
+
 class PidComparison : public ListenerProgram,
                       public ::testing::WithParamInterface<PidContentCase> {};
 
@@ -95,15 +99,12 @@ TEST_P(PidComparison, TypesOnlyWhenTheFirstLineIsExactlyItsId) {
     EXPECT_EQ(keyboard.typed, GetParam().ours ? U"\u00DF" : U"");
 }
 
-INSTANTIATE_TEST_SUITE_P(Contents, PidComparison,
-                         ::testing::Values(PidContentCase{"4242", true},
-                                           PidContentCase{"4242\n", false},
-                                           PidContentCase{"4242\nmore", false},
-                                           PidContentCase{" 4242", false},
-                                           PidContentCase{"04242", false},
-                                           PidContentCase{"424", false},
-                                           PidContentCase{"", false},
-                                           PidContentCase{"5151", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Contents, PidComparison,
+    ::testing::Values(PidContentCase{"4242", true}, PidContentCase{"4242\n", false},
+                      PidContentCase{"4242\nmore", false}, PidContentCase{" 4242", false},
+                      PidContentCase{"04242", false}, PidContentCase{"424", false},
+                      PidContentCase{"", false}, PidContentCase{"5151", false}));
 
 TEST_F(ListenerProgram, ADeletedPidFileEndsWithAFailureAndTypesNothing) {
     keyboard.script({[&] { std::filesystem::remove(folder.file("PID.txt")); }});

@@ -12,6 +12,10 @@ struct SplitCase {
     Names names;
 };
 
+void PrintTo(const SplitCase& split, std::ostream* out) {
+    *out << '"' << split.text << '"';
+}
+
 class SplitTable : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitTable, SplitsIntoNamesAndJoinsBack) {
@@ -21,21 +25,16 @@ TEST_P(SplitTable, SplitsIntoNamesAndJoinsBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitTable,
-    ::testing::Values(SplitCase{"", {}},
-                      SplitCase{"ctrl", {"ctrl"}},
-                      SplitCase{"ctrl + alt + a", {"ctrl", "alt", "a"}},
-                      SplitCase{"ctrl + page up", {"ctrl", "page up"}},
-                      SplitCase{"ctrl +  ", {"ctrl", " "}},
-                      SplitCase{"  + ctrl", {" ", "ctrl"}},
-                      SplitCase{"ctrl +   + a", {"ctrl", " ", "a"}},
-                      SplitCase{"ctrl + +", {"ctrl", "+"}},
-                      SplitCase{"+ + ctrl", {"+", "ctrl"}},
-                      SplitCase{"ctrl + + + a", {"ctrl", "+", "a"}},
-                      SplitCase{"ctrl + + + +", {"ctrl", "+", "+"}},
-                      SplitCase{"ctrl +  + a", {"ctrl", "", "a"}},
-                      SplitCase{"ctrl + ", {"ctrl", ""}},
-                      SplitCase{"ctrl + ctrl", {"ctrl", "ctrl"}},
-                      SplitCase{"shift + arrow up + numpad 1", {"shift", "arrow up", "numpad 1"}}));
+    ::testing::Values(
+        SplitCase{"", {}}, SplitCase{"ctrl", {"ctrl"}},
+        SplitCase{"ctrl + alt + a", {"ctrl", "alt", "a"}},
+        SplitCase{"ctrl + page up", {"ctrl", "page up"}}, SplitCase{"ctrl +  ", {"ctrl", " "}},
+        SplitCase{"  + ctrl", {" ", "ctrl"}}, SplitCase{"ctrl +   + a", {"ctrl", " ", "a"}},
+        SplitCase{"ctrl + +", {"ctrl", "+"}}, SplitCase{"+ + ctrl", {"+", "ctrl"}},
+        SplitCase{"ctrl + + + a", {"ctrl", "+", "a"}},
+        SplitCase{"ctrl + + + +", {"ctrl", "+", "+"}}, SplitCase{"ctrl +  + a", {"ctrl", "", "a"}},
+        SplitCase{"ctrl + ", {"ctrl", ""}}, SplitCase{"ctrl + ctrl", {"ctrl", "ctrl"}},
+        SplitCase{"shift + arrow up + numpad 1", {"shift", "arrow up", "numpad 1"}}));
 
 // Every pair and triple of the names that look most like the separator must come back whole.
 TEST(HotkeyText, TrickyNamesRoundTripInEveryOrder) {

@@ -10,6 +10,10 @@ struct NameCase {
     std::optional<Key> key;
 };
 
+void PrintTo(const NameCase& name, std::ostream* out) {
+    *out << '"' << name.name << '"';
+}
+
 class KeyNameTable : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(KeyNameTable, NamesAndKeysCorrespond) {
@@ -37,10 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"numpad multiply", NamedKey::NumpadMultiply},
         NameCase{"numpad enter", NamedKey::NumpadEnter},
         // Outside the vocabulary.
-        NameCase{"", std::nullopt}, NameCase{"f25", std::nullopt},
-        NameCase{"Ctrl", std::nullopt}, NameCase{"control left", std::nullopt},
-        NameCase{"ab", std::nullopt}, NameCase{"\t", std::nullopt},
-        NameCase{"\xC3", std::nullopt}));
+        NameCase{"", std::nullopt}, NameCase{"f25", std::nullopt}, NameCase{"Ctrl", std::nullopt},
+        NameCase{"control left", std::nullopt}, NameCase{"ab", std::nullopt},
+        NameCase{"\t", std::nullopt}, NameCase{"\xC3", std::nullopt}));
 
 }  // namespace
 }  // namespace zelvar::state

@@ -32,6 +32,10 @@ struct HotkeyReadCase {
     bool diagnosed;
 };
 
+void PrintTo(const HotkeyReadCase& read, std::ostream* out) {
+    *out << read.label;
+}
+
 class HotkeyRead : public StateFileOperations,
                    public ::testing::WithParamInterface<HotkeyReadCase> {};
 
@@ -105,6 +109,10 @@ struct PidCase {
     bool diagnosed;
 };
 
+void PrintTo(const PidCase& pid, std::ostream* out) {
+    *out << (pid.fileContent ? '"' + *pid.fileContent + '"' : "no file");
+}
+
 class PidRead : public StateFileOperations, public ::testing::WithParamInterface<PidCase> {};
 
 TEST_P(PidRead, ReadsTheNumberRule) {
@@ -124,13 +132,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, PidRead,
                                            PidCase{"letters", std::nullopt, false},
                                            PidCase{"", std::nullopt, false},
                                            PidCase{"99999999999999999999", std::nullopt, false},
-                                           PidCase{"\xFF" "12", std::nullopt, true},
+                                           PidCase{"\xFF"
+                                                   "12",
+                                                   std::nullopt, true},
                                            PidCase{std::nullopt, std::nullopt, true}));
 
 struct NewUserCase {
     std::optional<std::string> fileContent;
     bool expected;
 };
+
+void PrintTo(const NewUserCase& flag, std::ostream* out) {
+    *out << (flag.fileContent ? '"' + *flag.fileContent + '"' : "no file");
+}
 
 class NewUserRead : public StateFileOperations,
                     public ::testing::WithParamInterface<NewUserCase> {};
@@ -142,14 +156,14 @@ TEST_P(NewUserRead, IsNewExactlyForTrueInAnyCase) {
     EXPECT_EQ(isNewUser(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NewUserRead,
-                         ::testing::Values(NewUserCase{"true", true}, NewUserCase{"TRUE", true},
-                                           NewUserCase{"True", true}, NewUserCase{"true\n", false},
-                                           NewUserCase{" true", false}, NewUserCase{"false", false},
-                                           NewUserCase{"", false}, NewUserCase{"yes", false},
-                                           // Not UTF-8: the read fails, and a failed read counts as new.
-                                           NewUserCase{"tru\xE9", true},
-                                           NewUserCase{std::nullopt, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewUserRead,
+    ::testing::Values(NewUserCase{"true", true}, NewUserCase{"TRUE", true},
+                      NewUserCase{"True", true}, NewUserCase{"true\n", false},
+                      NewUserCase{" true", false}, NewUserCase{"false", false},
+                      NewUserCase{"", false}, NewUserCase{"yes", false},
+                      // Not UTF-8: the read fails, and a failed read counts as new.
+                      NewUserCase{"tru\xE9", true}, NewUserCase{std::nullopt, true}));
 
 TEST_F(StateFileOperations, MissingFolderMeansANewUser) {
     removeFolder();

@@ -37,7 +37,8 @@ ListenerProcess::ListenerProcess(const std::filesystem::path& program,
                                  const std::filesystem::path& workingDirectory,
                                  const Environment& environment) {
     static int serial = 0;
-    const std::string stem = "listener-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+    const std::string stem =
+        "listener-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
     outputFile_ = std::filesystem::temp_directory_path() / (stem + ".out");
     errorFile_ = std::filesystem::temp_directory_path() / (stem + ".err");
 
@@ -96,7 +97,9 @@ std::optional<int> ListenerProcess::waitForExit(std::chrono::milliseconds timeou
     return status_;
 }
 
-bool ListenerProcess::running() { return !waitForExit(std::chrono::milliseconds(0)); }
+bool ListenerProcess::running() {
+    return !waitForExit(std::chrono::milliseconds(0));
+}
 
 bool ListenerProcess::waitForOutput(const std::string& text, int count,
                                     std::chrono::milliseconds timeout) {
@@ -110,8 +113,12 @@ bool ListenerProcess::waitForOutput(const std::string& text, int count,
     return true;
 }
 
-std::string ListenerProcess::output() const { return readAll(outputFile_); }
-std::string ListenerProcess::errors() const { return readAll(errorFile_); }
+std::string ListenerProcess::output() const {
+    return readAll(outputFile_);
+}
+std::string ListenerProcess::errors() const {
+    return readAll(errorFile_);
+}
 
 std::filesystem::path listenerProgram() {
     if (const char* path = std::getenv("ZELVAR_LISTENER")) {

@@ -5,6 +5,8 @@
 
 namespace zelvar::testing {
 
-inline long lineCount(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+inline long lineCount(const std::string& text) {
+    return std::count(text.begin(), text.end(), '\n');
+}
 
 }  // namespace zelvar::testing

@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <stdexcept>
+#include <thread>
 
 namespace zelvar::testing {
 
@@ -15,7 +15,9 @@ XTestHands::XTestHands() : display_(XOpenDisplay(nullptr)) {
     }
 }
 
-XTestHands::~XTestHands() { XCloseDisplay(display_); }
+XTestHands::~XTestHands() {
+    XCloseDisplay(display_);
+}
 
 KeyCode XTestHands::keycodeOf(KeySym keysym) const {
     const KeyCode keycode = XKeysymToKeycode(display_, keysym);
@@ -45,9 +47,13 @@ void XTestHands::pressTogether(const std::vector<KeySym>& keysyms) {
     sync();
 }
 
-void XTestHands::tap(KeySym keysym) { pressTogether({keysym}); }
+void XTestHands::tap(KeySym keysym) {
+    pressTogether({keysym});
+}
 
-void XTestHands::sync() { XSync(display_, False); }
+void XTestHands::sync() {
+    XSync(display_, False);
+}
 
 bool XTestHands::setLayout(const std::string& layout) {
     const std::string command = "setxkbmap -layout " + layout;
