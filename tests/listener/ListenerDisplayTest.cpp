@@ -44,6 +44,22 @@ std::string describe(const std::vector<Press>& presses) {
     return text;
 }
 
+// Every keysym of every keycode, as a new client sees them.
+std::vector<KeySym> keyboardMapping() {
+    Display* display = XOpenDisplay(nullptr);
+    int minKeycode = 0;
+    int maxKeycode = 0;
+    XDisplayKeycodes(display, &minKeycode, &maxKeycode);
+    int perKeycode = 0;
+    const int count = maxKeycode - minKeycode + 1;
+    KeySym* keysyms =
+        XGetKeyboardMapping(display, static_cast<KeyCode>(minKeycode), count, &perKeycode);
+    std::vector<KeySym> mapping(keysyms, keysyms + count * perKeycode);
+    XFree(keysyms);
+    XCloseDisplay(display);
+    return mapping;
+}
+
 class ListenerDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -330,10 +346,13 @@ TEST_P(KeyboardLayouts, SharpSArrivesWhetherOrNotTheLayoutHasIt) {
         XCloseDisplay(probe);
     }
     auto* listener = startListener("ctrl + alt + a");
+    const std::vector<KeySym> mappingBefore = keyboardMapping();
     for (int press = 0; press < 2; ++press) {
         expectOneSharpS(pressHotkey({XK_Control_L, XK_Alt_L, XK_a}),
                         {XK_Control_L, XK_Alt_L, XK_a});
     }
+    EXPECT_EQ(keyboardMapping(), mappingBefore) << "a press changed the keyboard mapping";
+    EXPECT_TRUE(listener->running()) << listener->errors();
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, KeyboardLayouts,
