@@ -6,6 +6,7 @@
 #include "ListenerFailure.h"
 #include "Utf8.h"
 #include "X11KeySymbols.h"
+#include "X11PressedKeys.h"
 
 namespace zelvar::listener {
 
@@ -47,10 +48,9 @@ void X11CharacterTyper::type(std::u32string_view text, const X11ModifierMasks& m
         }
     }
 
-    char keys[32] = {};
-    XQueryKeymap(display_, keys);
+    const X11PressedKeys pressed = X11PressedKeys::query(display_);
     for (const KeyCode code : masks.shiftingKeycodes) {
-        if ((keys[code / 8] & (1 << (code % 8))) != 0) {
+        if (pressed.contains(code)) {
             XTestFakeKeyEvent(display_, code, False, CurrentTime);
         }
     }

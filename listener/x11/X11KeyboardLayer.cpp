@@ -12,6 +12,7 @@
 #include "PlatformKeyboard.h"
 #include "X11KeySymbols.h"
 #include "X11KeyboardMap.h"
+#include "X11PressedKeys.h"
 
 namespace zelvar::listener {
 namespace {
@@ -163,22 +164,15 @@ void X11KeyboardLayer::arm(bool firstTime) {
     }
 }
 
-bool X11KeyboardLayer::isDown(KeyCode keycode) const {
-    char keys[32] = {};
-    XQueryKeymap(display_, keys);
-    return (keys[keycode / 8] & (1 << (keycode % 8))) != 0;
-}
-
 bool X11KeyboardLayer::heldKeysAreDown(std::size_t trigger) const {
     if (heldKeycodes_[trigger].empty()) {
         return true;
     }
-    char keys[32] = {};
-    XQueryKeymap(display_, keys);
+    const X11PressedKeys pressed = X11PressedKeys::query(display_);
     for (const HeldKeycodes& held : heldKeycodes_[trigger]) {
         int down = 0;
         for (const KeyCode keycode : held.keycodes) {
-            down += (keys[keycode / 8] & (1 << (keycode % 8))) != 0 ? 1 : 0;
+            down += pressed.contains(keycode) ? 1 : 0;
         }
         if (down < held.count) {
             return false;
@@ -197,7 +191,7 @@ void X11KeyboardLayer::waitForReleaseOfFiredKey() {
         return;
     }
     // Checked after the grab, so that a release before it cannot be missed.
-    if (isDown(fired)) {
+    if (X11PressedKeys::query(display_).contains(fired)) {
         XEvent event;
         while (true) {
             XNextEvent(display_, &event);

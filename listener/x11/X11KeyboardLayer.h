@@ -39,7 +39,6 @@ private:
     void drainKeyboardChanges();
     bool isKeyboardChange(XEvent& event) const;
     bool heldKeysAreDown(std::size_t trigger) const;
-    bool isDown(KeyCode keycode) const;
     void waitForReleaseOfFiredKey();
     bool handOverIfAsked(const XEvent& event);
 
