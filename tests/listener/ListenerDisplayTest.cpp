@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ListenerProcess.h"
@@ -226,6 +229,29 @@ TEST_F(ListenerDisplayTest, ModifiersAreNotLeftDownAfterTyping) {
     ASSERT_EQ(countKeysym(presses, XK_x), 1) << describe(presses);
     EXPECT_EQ(presses.back().state & (ControlMask | Mod1Mask | ShiftMask), 0u);
     EXPECT_TRUE(listener->running()) << listener->errors();
+}
+
+// User plus system CPU time of a process, in clock ticks.
+long cpuTicks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(content.substr(content.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int index = 3; fields >> field && index <= 15; ++index) {
+        if (index == 14 || index == 15) {
+            ticks += std::stol(field);
+        }
+    }
+    return ticks;
+}
+
+TEST_F(ListenerDisplayTest, WaitingCostsNoCpu) {
+    auto* listener = startListener("ctrl + alt + a");
+    const long before = cpuTicks(listener->pid());
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_LE(cpuTicks(listener->pid()) - before, 1) << "the listener is busy while idle";
+    EXPECT_TRUE(listener->running());
 }
 
 TEST_F(ListenerDisplayTest, TheNewestOfTwoListenersWithTheSameHotkeyTypes) {
