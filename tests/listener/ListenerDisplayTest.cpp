@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ListenerProcess.h"
+#include "OpenDisplay.h"
 #include "ReceiverWindow.h"
 #include "StateFolder.h"
 #include "TextLines.h"
@@ -49,7 +50,7 @@ std::string describe(const std::vector<Press>& presses) {
 
 // Every keysym of every keycode, as a new client sees them.
 std::vector<KeySym> keyboardMapping() {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = openTestDisplay();
     int minKeycode = 0;
     int maxKeycode = 0;
     XDisplayKeycodes(display, &minKeycode, &maxKeycode);
@@ -301,7 +302,7 @@ TEST_F(ListenerDisplayTest, ADeletedPidFileEndsTheListenerWithAFailure) {
 }
 
 TEST_F(ListenerDisplayTest, AHotkeyHeldByAnotherClientIsReported) {
-    Display* other = XOpenDisplay(nullptr);
+    Display* other = openTestDisplay();
     ASSERT_NE(other, nullptr);
     const KeyCode a = XKeysymToKeycode(other, XK_a);
     XGrabKey(other, a, ControlMask | Mod1Mask, DefaultRootWindow(other), False, GrabModeAsync,
@@ -367,7 +368,7 @@ class KeyboardLayouts : public ListenerDisplayTest,
 TEST_P(KeyboardLayouts, SharpSArrivesWhetherOrNotTheLayoutHasIt) {
     ASSERT_TRUE(hands->setLayout(GetParam().layout));
     {
-        Display* probe = XOpenDisplay(nullptr);
+        Display* probe = openTestDisplay();
         EXPECT_EQ(XKeysymToKeycode(probe, XK_ssharp) != 0, GetParam().layoutHasSharpS);
         XCloseDisplay(probe);
     }

@@ -1,5 +1,7 @@
 #include "ReceiverWindow.h"
 
+#include "OpenDisplay.h"
+
 #include <X11/Xutil.h>
 #include <poll.h>
 
@@ -7,7 +9,7 @@
 
 namespace zelvar::testing {
 
-ReceiverWindow::ReceiverWindow() : display_(XOpenDisplay(nullptr)) {
+ReceiverWindow::ReceiverWindow() : display_(openTestDisplay()) {
     if (display_ == nullptr) {
         throw std::runtime_error("ReceiverWindow: no X display");
     }

@@ -1,5 +1,7 @@
 #include "XClientWatch.h"
 
+#include "OpenDisplay.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XRes.h>
 
@@ -26,7 +28,7 @@ bool hasClientOf(Display* display, pid_t pid) {
 }  // namespace
 
 bool waitUntilXClientGone(pid_t pid, std::chrono::milliseconds timeout) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = openTestDisplay();
     if (display == nullptr) {
         return false;
     }

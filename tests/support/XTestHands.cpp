@@ -1,5 +1,7 @@
 #include "XTestHands.h"
 
+#include "OpenDisplay.h"
+
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
@@ -9,7 +11,7 @@
 
 namespace zelvar::testing {
 
-XTestHands::XTestHands() : display_(XOpenDisplay(nullptr)) {
+XTestHands::XTestHands() : display_(openTestDisplay()) {
     if (display_ == nullptr) {
         throw std::runtime_error("XTestHands: no X display");
     }
@@ -60,12 +62,7 @@ bool XTestHands::setLayout(const std::string& layout) {
     const bool changed = std::system(command.c_str()) == 0;
     // A fresh connection reads the new mapping; this one never reads its notifications.
     XCloseDisplay(display_);
-    // Right after a keymap change the server may turn a new connection away for a moment.
-    display_ = XOpenDisplay(nullptr);
-    for (int attempt = 0; display_ == nullptr && attempt < 100; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        display_ = XOpenDisplay(nullptr);
-    }
+    display_ = openTestDisplay();
     if (display_ == nullptr) {
         throw std::runtime_error("XTestHands: lost the X display");
     }

@@ -1,0 +1,17 @@
+#include "OpenDisplay.h"
+
+#include <chrono>
+#include <thread>
+
+namespace zelvar::testing {
+
+Display* openTestDisplay() {
+    Display* display = XOpenDisplay(nullptr);
+    for (int attempt = 0; display == nullptr && attempt < 250; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        display = XOpenDisplay(nullptr);
+    }
+    return display;
+}
+
+}  // namespace zelvar::testing
