@@ -104,6 +104,13 @@ void X11KeyboardLayer::drainKeyboardChanges() {
     }
 }
 
+void X11KeyboardLayer::rearmAfter(XEvent& change) {
+    if (change.type == MappingNotify) {
+        XRefreshKeyboardMapping(&change.xmapping);
+    }
+    arm(false);
+}
+
 void X11KeyboardLayer::arm(bool firstTime) {
     if (handedOver_) {
         return;
@@ -196,10 +203,7 @@ void X11KeyboardLayer::waitForReleaseOfFiredKey() {
         while (true) {
             XNextEvent(display_, &event);
             if (isKeyboardChange(event)) {
-                if (event.type == MappingNotify) {
-                    XRefreshKeyboardMapping(&event.xmapping);
-                }
-                arm(false);
+                rearmAfter(event);
             } else if (handOverIfAsked(event)) {
                 return;
             } else if (event.type == KeyRelease && event.xkey.keycode == fired) {
@@ -247,10 +251,7 @@ void X11KeyboardLayer::waitForHotkey(const std::string& hotkey) {
             continue;
         }
         if (isKeyboardChange(event)) {
-            if (event.type == MappingNotify) {
-                XRefreshKeyboardMapping(&event.xmapping);
-            }
-            arm(false);
+            rearmAfter(event);
             continue;
         }
         if (event.type != KeyPress) {

@@ -37,6 +37,7 @@ private:
     void connect();
     void arm(bool firstTime);
     void drainKeyboardChanges();
+    void rearmAfter(XEvent& change);
     bool isKeyboardChange(XEvent& event) const;
     bool heldKeysAreDown(std::size_t trigger) const;
     void waitForReleaseOfFiredKey();

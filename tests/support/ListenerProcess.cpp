@@ -1,5 +1,7 @@
 #include "ListenerProcess.h"
 
+#include "TextLines.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,13 +15,6 @@
 
 namespace zelvar::testing {
 namespace {
-
-std::string readAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 int countOccurrences(const std::string& haystack, const std::string& needle) {
     int count = 0;
@@ -114,10 +109,10 @@ bool ListenerProcess::waitForOutput(const std::string& text, int count,
 }
 
 std::string ListenerProcess::output() const {
-    return readAll(outputFile_);
+    return readFileBytes(outputFile_);
 }
 std::string ListenerProcess::errors() const {
-    return readAll(errorFile_);
+    return readFileBytes(errorFile_);
 }
 
 std::filesystem::path listenerProgram() {

@@ -1,5 +1,7 @@
 #include "StateFolder.h"
 
+#include "TextLines.h"
+
 #include <stdlib.h>
 
 #include <fstream>
@@ -26,10 +28,7 @@ std::optional<std::string> StateFolder::read(const std::string& name) const {
     if (!std::filesystem::exists(file(name))) {
         return std::nullopt;
     }
-    std::ifstream in(file(name), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    return readFileBytes(file(name));
 }
 
 void StateFolder::write(const std::string& name, const std::string& content) const {
