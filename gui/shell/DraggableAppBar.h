@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPointF>
+#include <QPointer>
+#include <QWidget>
+
+class QToolButton;
+
+namespace zelvar::gui {
+
+class WindowControl;
+
+// The window's own title bar: icon, caption, and the info, minimise and close buttons. A press
+// anywhere on it that moves past the drag threshold drags the window, on a button too, and then
+// that button is not clicked.
+class DraggableAppBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit DraggableAppBar(WindowControl& window, QWidget* parent = nullptr);
+
+    static inline constexpr int kHeight = 56;
+
+signals:
+    // The info button was clicked; the tour starts from here.
+    void infoRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QToolButton* addButton(const QString& name, const QIcon& icon, int iconSide);
+
+    WindowControl& window_;
+    bool pressed_ = false;
+    bool dragging_ = false;
+    QPointF pressPosition_;
+    QPointer<QWidget> pressedWidget_;
+};
+
+}  // namespace zelvar::gui

@@ -1,0 +1,80 @@
+#include "HomePage.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "DraggableAppBar.h"
+#include "NoticeHost.h"
+#include "ObscuredTextFieldSample.h"
+
+namespace zelvar::gui {
+
+namespace {
+const QColor kPageBackground = QColor::fromRgba(0xFF222222);
+}  // namespace
+
+HomePage::HomePage(WindowControl& window, QWidget* parent)
+    : QWidget(parent),
+      appBar_(new DraggableAppBar(window, this)),
+      hotkeyRowPlace_(new QWidget(this)),
+      testField_(new ObscuredTextFieldSample(this)),
+      floatingButtonPlace_(new QWidget(this)) {
+    setObjectName(QStringLiteral("homePage"));
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, kPageBackground);
+    setPalette(colours);
+
+    hotkeyRowPlace_->setObjectName(QStringLiteral("hotkeyRowPlace"));
+    auto* hotkeyRowLayout = new QHBoxLayout(hotkeyRowPlace_);
+    hotkeyRowLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto* hotkeyRow = new QHBoxLayout;
+    hotkeyRow->setSpacing(0);
+    hotkeyRow->addSpacing(10);
+    hotkeyRow->addWidget(hotkeyRowPlace_, 0, Qt::AlignVCenter);
+    hotkeyRow->addStretch(1);
+
+    auto* testRow = new QHBoxLayout;
+    testRow->setSpacing(0);
+    testRow->addSpacing(15);
+    testRow->addWidget(testField_, 0, Qt::AlignVCenter);
+    testRow->addStretch(1);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(appBar_);
+    page->addSpacing(10);
+    page->addLayout(hotkeyRow);
+    page->addSpacing(10);
+    page->addLayout(testRow);
+    page->addStretch(1);
+
+    floatingButtonPlace_->setObjectName(QStringLiteral("floatingButtonPlace"));
+    floatingButtonPlace_->setFixedSize(kFloatingButtonSide, kFloatingButtonSide);
+    auto* floatingLayout = new QHBoxLayout(floatingButtonPlace_);
+    floatingLayout->setContentsMargins(0, 0, 0, 0);
+    floatingButtonPlace_->raise();
+
+    testFieldKey_.attach(testField_);
+
+    if (NoticeHost* notices = NoticeHost::of(this)) {
+        connect(notices, &NoticeHost::coveredHeightChanged, this, [this](int height) {
+            noticeHeight_ = height;
+            placeFloatingButton();
+        });
+    }
+    // Nothing has the keyboard focus at first; the test field takes it when clicked.
+    setFocus();
+}
+
+void HomePage::resizeEvent(QResizeEvent*) { placeFloatingButton(); }
+
+void HomePage::placeFloatingButton() {
+    floatingButtonPlace_->move(width() - kFloatingButtonMargin - kFloatingButtonSide,
+                               height() - kFloatingButtonMargin - kFloatingButtonSide -
+                                   noticeHeight_);
+}
+
+}  // namespace zelvar::gui

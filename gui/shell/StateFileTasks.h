@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace zelvar::gui {
+
+// The state-file operations for the user interface. Each returns at once; the file work runs on
+// one background thread, in the order the calls were made, and the result is handed to `done`
+// on the user-interface thread from the event loop, never before the call has returned. When
+// `receiver` is gone by then, `done` is not called. Diagnostic lines go to standard output.
+namespace StateFileTasks {
+
+void loadCurrentHotKey(QObject* receiver, std::function<void(QString)> done);
+void writeHotkey(const QString& text, QObject* receiver = nullptr,
+                 std::function<void()> done = {});
+void loadPID(QObject* receiver, std::function<void(std::optional<std::int64_t>)> done);
+void isNewUser(QObject* receiver, std::function<void(bool)> done);
+void setNewUser(QObject* receiver = nullptr, std::function<void()> done = {});
+
+// Blocks until every operation started so far has done its file work. For an orderly exit.
+void waitForPendingWork();
+
+}  // namespace StateFileTasks
+
+}  // namespace zelvar::gui

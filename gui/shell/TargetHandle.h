@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <optional>
+
+namespace zelvar::gui {
+
+// Points at one control of the page so that others can find where it is on screen.
+class TargetHandle {
+public:
+    void attach(QWidget* control) { control_ = control; }
+
+    // The control's rectangle relative to the window's content, or nothing while it is not shown.
+    std::optional<QRect> rectangle() const;
+
+private:
+    QPointer<QWidget> control_;
+};
+
+}  // namespace zelvar::gui

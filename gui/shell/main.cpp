@@ -1,0 +1,35 @@
+#include <QApplication>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "QtScreenInfo.h"
+#include "QtWindowControl.h"
+#include "StartupHotkey.h"
+#include "StateFileTasks.h"
+#include "WindowPreparation.h"
+#include "ZelvarHotkeyApp.h"
+
+using namespace zelvar::gui;
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+
+    QWidget window;
+    window.setObjectName(QStringLiteral("zelvarWindow"));
+    auto* content = new QVBoxLayout(&window);
+    content->setContentsMargins(0, 0, 0, 0);
+    QtWindowControl windowControl(window);
+    QtScreenInfo screens;
+
+    startWindowPreparation(windowControl, screens);
+
+    StateFileTasks::loadCurrentHotKey(&window, [&](const QString& hotkey) {
+        setStartupHotkey(hotkey);
+        content->addWidget(new ZelvarHotkeyApp(windowControl, &window));
+    });
+
+    const int status = QApplication::exec();
+    // A hotkey that was just recorded reaches its file before the program ends.
+    StateFileTasks::waitForPendingWork();
+    return status;
+}
