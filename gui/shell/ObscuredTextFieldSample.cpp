@@ -59,8 +59,9 @@ bool ObscuredTextFieldSample::isLabelRaised() const {
 void ObscuredTextFieldSample::resizeEvent(QResizeEvent*) {
     // The text sits a little below the middle, leaving room for the raised label above it.
     const int lineHeight = lineEdit_->sizeHint().height();
-    lineEdit_->setGeometry(kSidePadding, (height() - lineHeight) / 2 + 2, width() - 2 * kSidePadding,
-                           lineHeight);
+    const QRect outline = outlineRect();
+    lineEdit_->setGeometry(kSidePadding, outline.top() + (outline.height() - lineHeight) / 2 + 2,
+                           width() - 2 * kSidePadding, lineHeight);
 }
 
 void ObscuredTextFieldSample::mousePressEvent(QMouseEvent*) { lineEdit_->setFocus(); }
@@ -82,7 +83,7 @@ void ObscuredTextFieldSample::paintEvent(QPaintEvent*) {
     const QFontMetricsF metrics(font);
     const qreal labelWidth = metrics.horizontalAdvance(kLabel);
     // The outline's middle runs half a pixel inside the widget so that its 1 px line is crisp.
-    const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF outline = QRectF(outlineRect()).adjusted(0.5, 0.5, -0.5, -0.5);
 
     QPainterPath path;
     path.addRoundedRect(outline, kCornerRadius, kCornerRadius);
@@ -91,7 +92,8 @@ void ObscuredTextFieldSample::paintEvent(QPaintEvent*) {
         QPainterPath visible;
         visible.addRect(QRectF(rect()));
         QPainterPath gap;
-        gap.addRect(QRectF(kSidePadding - kLabelGapPadding, -1, labelWidth + 2 * kLabelGapPadding, 3));
+        gap.addRect(QRectF(kSidePadding - kLabelGapPadding, outline.top() - 2,
+                           labelWidth + 2 * kLabelGapPadding, 4));
         painter.setClipPath(visible.subtracted(gap));
     }
     painter.setPen(QPen(lineEdit_->hasFocus() ? kFocusedOutline : kIdleOutline, 1));

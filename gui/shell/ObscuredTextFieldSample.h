@@ -17,7 +17,13 @@ public:
     bool isLabelRaised() const;
 
     static inline constexpr int kWidth = 250;
-    static inline constexpr int kHeight = 56;
+    // The raised label stands half above the outline, in a band at the top of the widget.
+    static inline constexpr int kLabelBand = 8;
+    static inline constexpr int kOutlineHeight = 56;
+    static inline constexpr int kHeight = kLabelBand + kOutlineHeight;
+
+    // The outline's box within the widget.
+    QRect outlineRect() const { return QRect(0, kLabelBand, kWidth, kOutlineHeight); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
