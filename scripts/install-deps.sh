@@ -5,7 +5,8 @@ packages=(
     cmake g++ make pkg-config
     libgtest-dev
     libx11-dev libxtst-dev libxres-dev
-    xvfb x11-xkb-utils xkb-data
+    qt6-base-dev fonts-dejavu-core
+    xvfb x11-xkb-utils xkb-data openbox imagemagick
 )
 missing=()
 for package in "${packages[@]}"; do

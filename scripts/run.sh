@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
-# Builds the programs and runs the listener from the runnable folder, with the hotkey given as
-# the first argument ("ctrl + alt + s" when none is given). Without a display it starts a
-# virtual one and says so.
+# Builds both programs and opens the GUI from the runnable folder on the current display.
+# Without a display it opens the GUI on a virtual one, saves a screenshot and says where it is.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-hotkey=${1:-"ctrl + alt + s"}
 
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVAR_BUILD_TESTS=OFF \
-    >/dev/null
-cmake --build "$root/build" -j"$(nproc)" --target quorvel
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" -j"$(nproc)" --target zelvarhotkey quorvel
 
-if [ -z "${DISPLAY:-}" ]; then
-    source "$root/scripts/start-xvfb.sh"
-    echo "No display was set: running on the virtual display $DISPLAY"
-fi
 cd "$root/build/app"
-echo "Press $hotkey in any window to type ß; Ctrl+C here ends the listener."
-./quorvel "$hotkey"
+if [ -n "${DISPLAY:-}" ]; then
+    exec ./zelvarhotkey
+fi
+
+source "$root/scripts/start-xvfb.sh"
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+./zelvarhotkey &
+program=$!
+trap 'kill "$program" "$wm" 2>/dev/null || true; kill "$XVFB_PID" 2>/dev/null || true' EXIT
+sleep 3
+screenshot="$root/build/screenshot.png"
+import -window root -crop 480x280+400+260 "$screenshot"
+echo "No display was set: the program ran on the virtual display $DISPLAY."
+echo "Screenshot of its window: $screenshot"

@@ -11,7 +11,7 @@ cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build" -j"$jobs"
 
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZELVAR_SANITIZE=ON \
-    -DZELVAR_DISPLAY_TESTS=OFF >/dev/null
+    -DZELVAR_DISPLAY_TESTS=OFF -DZELVAR_BUILD_GUI=OFF >/dev/null
 cmake --build "$root/build-asan" -j"$jobs"
 
 source "$root/scripts/start-xvfb.sh"

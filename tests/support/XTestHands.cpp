@@ -53,6 +53,37 @@ void XTestHands::tap(KeySym keysym) {
     pressTogether({keysym});
 }
 
+void XTestHands::movePointer(int x, int y) {
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    sync();
+}
+
+void XTestHands::slidePointer(int fromX, int fromY, int toX, int toY) {
+    constexpr int kSteps = 20;
+    for (int step = 1; step <= kSteps; ++step) {
+        movePointer(fromX + (toX - fromX) * step / kSteps, fromY + (toY - fromY) * step / kSteps);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void XTestHands::pressButton(unsigned button) {
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    sync();
+}
+
+void XTestHands::releaseButton(unsigned button) {
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    sync();
+}
+
+void XTestHands::click(int x, int y) {
+    movePointer(x, y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    pressButton(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    releaseButton(1);
+}
+
 void XTestHands::sync() {
     XSync(display_, False);
 }

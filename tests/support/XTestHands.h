@@ -26,6 +26,14 @@ public:
 
     KeyCode keycodeOf(KeySym keysym) const;
 
+    // The pointer, moved to a point of the screen; and its buttons (1 is the primary one).
+    void movePointer(int x, int y);
+    // Moves in small steps, as a hand does, so that programs see the way in between.
+    void slidePointer(int fromX, int fromY, int toX, int toY);
+    void pressButton(unsigned button);
+    void releaseButton(unsigned button);
+    void click(int x, int y);
+
     // Runs setxkbmap on the display, then reads the new mapping; true when it succeeded.
     bool setLayout(const std::string& layout);
 

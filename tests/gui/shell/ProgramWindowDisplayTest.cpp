@@ -1,0 +1,194 @@
+// The GUI program itself, started as a user starts it, on a display with a window manager; the
+// test's hands are XTest's pointer and buttons.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <memory>
+#include <thread>
+
+#include "ClientWindow.h"
+#include "ListenerProcess.h"
+#include "OpenDisplay.h"
+#include "StateFolder.h"
+#include "WindowManager.h"
+#include "XTestHands.h"
+
+using namespace std::chrono_literals;
+using zelvar::testing::ClientWindow;
+using zelvar::testing::ListenerProcess;
+using zelvar::testing::StateFolder;
+using zelvar::testing::WindowManager;
+using zelvar::testing::XTestHands;
+
+namespace {
+
+const std::string kTitle = "Zelvar(\xC3\x9F) Hotkey Program";
+
+// The window follows the pointer from the moment the drag begins, so it trails the pointer by
+// the way the pointer went before the drag threshold was passed.
+constexpr int kDragLag = 12;
+
+bool near(int actual, int expected) { return std::abs(actual - expected) <= kDragLag; }
+
+// Waits until `condition` holds, for at most `timeout`.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds timeout = 3s) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+class ProgramWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { windowManager_ = std::make_unique<WindowManager>(); }
+    static void TearDownTestSuite() { windowManager_.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(windowManager_->ready()) << "Openbox did not start";
+        display_ = zelvar::testing::openTestDisplay();
+        ASSERT_NE(display_, nullptr);
+        // The pointer rests away from where the window will open.
+        hands_.movePointer(5, 5);
+    }
+
+    void TearDown() override {
+        program_.reset();
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
+        }
+    }
+
+    ClientWindow start() {
+        program_ = std::make_unique<ListenerProcess>(ZELVAR_GUI_PATH, std::vector<std::string>{},
+                                                     folder_.root());
+        auto window = ClientWindow::waitFor(display_, program_->pid(), kTitle, 10s);
+        if (!window) {
+            ADD_FAILURE() << "no window; output: " << program_->output() << program_->errors();
+            throw std::runtime_error("the program's window did not appear");
+        }
+        // The window is shown before it gets its title, and sized once more around then.
+        eventually([&] { return window->geometry().width == 400; });
+        return *window;
+    }
+
+    static inline std::unique_ptr<WindowManager> windowManager_;
+    Display* display_ = nullptr;
+    StateFolder folder_;
+    XTestHands hands_;
+    std::unique_ptr<ListenerProcess> program_;
+};
+
+TEST_F(ProgramWindowTest, OpensFramelessCentredTitledAndActive) {
+    const ClientWindow window = start();
+    const auto geometry = window.geometry();
+    EXPECT_EQ(geometry.width, 400);
+    EXPECT_EQ(geometry.height, 200);
+    const Screen* screen = DefaultScreenOfDisplay(display_);
+    EXPECT_EQ(geometry.x, WidthOfScreen(screen) / 2 - 200);
+    EXPECT_EQ(geometry.y, HeightOfScreen(screen) / 2 - 100);
+    EXPECT_EQ(window.title(), kTitle);
+    EXPECT_TRUE(window.asksForNoDecorations());
+    const auto limits = window.sizeLimits();
+    ASSERT_TRUE(limits.has_value()) << "the window is resizable";
+    EXPECT_EQ(limits->minWidth, 400);
+    EXPECT_EQ(limits->maxWidth, 400);
+    EXPECT_EQ(limits->minHeight, 200);
+    EXPECT_EQ(limits->maxHeight, 200);
+    for (const std::string& state : window.states()) {
+        EXPECT_NE(state, "_NET_WM_STATE_SKIP_TASKBAR");
+    }
+    EXPECT_TRUE(eventually([&] { return window.isActive(); }));
+    // Without a hotkey file the program says why and goes on.
+    EXPECT_TRUE(program_->waitForOutput("Error loading hotkey: ", 1, 2s)) << program_->output();
+}
+
+TEST_F(ProgramWindowTest, KeepsItsSizeWhenAskedToResize) {
+    const ClientWindow window = start();
+    XResizeWindow(display_, window.id(), 700, 500);
+    XSync(display_, False);
+    // As a pager or a keyboard shortcut of the window manager asks.
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window.id();
+    request.xclient.message_type = XInternAtom(display_, "_NET_MOVERESIZE_WINDOW", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = (1L << 10) | (1L << 11) | 1;  // width, height; gravity
+    request.xclient.data.l[3] = 640;
+    request.xclient.data.l[4] = 480;
+    XSendEvent(display_, DefaultRootWindow(display_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XSync(display_, False);
+    std::this_thread::sleep_for(500ms);
+    const auto geometry = window.geometry();
+    EXPECT_EQ(geometry.width, 400);
+    EXPECT_EQ(geometry.height, 200);
+}
+
+TEST_F(ProgramWindowTest, DraggingTheTitleBarMovesTheWindow) {
+    const ClientWindow window = start();
+    const auto before = window.geometry();
+    const int fromX = before.x + 120;  // on the caption
+    const int fromY = before.y + 28;
+    hands_.movePointer(fromX, fromY);
+    std::this_thread::sleep_for(50ms);
+    hands_.pressButton(1);
+    hands_.slidePointer(fromX, fromY, fromX - 150, fromY + 90);
+    std::this_thread::sleep_for(100ms);
+    hands_.releaseButton(1);
+    EXPECT_TRUE(eventually([&] {
+        const auto after = window.geometry();
+        return near(after.x, before.x - 150) && near(after.y, before.y + 90);
+    })) << "window at " << window.geometry().x << "," << window.geometry().y;
+    EXPECT_TRUE(program_->running());
+}
+
+TEST_F(ProgramWindowTest, DragStartingOnTheCloseButtonMovesAndDoesNotClose) {
+    const ClientWindow window = start();
+    const auto before = window.geometry();
+    const int fromX = before.x + 400 - 8 - 20;  // the middle of the close button
+    const int fromY = before.y + 28;
+    hands_.movePointer(fromX, fromY);
+    std::this_thread::sleep_for(50ms);
+    hands_.pressButton(1);
+    hands_.slidePointer(fromX, fromY, fromX - 100, fromY + 100);
+    std::this_thread::sleep_for(100ms);
+    hands_.releaseButton(1);
+    EXPECT_TRUE(eventually([&] {
+        return near(window.geometry().x, before.x - 100) && near(window.geometry().y, before.y + 100);
+    }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(program_->running());
+}
+
+TEST_F(ProgramWindowTest, AClickOnTheCaptionLeavesTheWindowWhereItIs) {
+    const ClientWindow window = start();
+    const auto before = window.geometry();
+    hands_.click(before.x + 120, before.y + 28);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(window.geometry().x, before.x);
+    EXPECT_EQ(window.geometry().y, before.y);
+}
+
+TEST_F(ProgramWindowTest, TheMinimiseButtonMinimises) {
+    const ClientWindow window = start();
+    const auto at = window.geometry();
+    hands_.click(at.x + 400 - 8 - 40 - 20, at.y + 28);
+    EXPECT_TRUE(eventually([&] { return window.wmState() == std::optional<long>(IconicState); }));
+    EXPECT_TRUE(program_->running());
+}
+
+TEST_F(ProgramWindowTest, TheCloseButtonEndsTheProgram) {
+    const ClientWindow window = start();
+    const auto at = window.geometry();
+    hands_.click(at.x + 400 - 8 - 20, at.y + 28);
+    EXPECT_EQ(program_->waitForExit(5s), std::optional<int>(0));
+}
+
+}  // namespace

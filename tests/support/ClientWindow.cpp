@@ -1,0 +1,130 @@
+#include "ClientWindow.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <thread>
+
+namespace zelvar::testing {
+
+namespace {
+
+// One property as a list of 32-bit items (returned as longs, as Xlib does).
+std::vector<long> longProperty(Display* display, Window window, const char* name, Atom type) {
+    const Atom property = XInternAtom(display, name, False);
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> items;
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actualType, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+        const long* values = reinterpret_cast<const long*>(data);
+        items.assign(values, values + count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return items;
+}
+
+std::string utf8Property(Display* display, Window window, const char* name) {
+    const Atom property = XInternAtom(display, name, False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, utf8, &actualType, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr && format == 8) {
+        text.assign(reinterpret_cast<const char*>(data), count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::optional<ClientWindow> ClientWindow::waitFor(Display* display, pid_t pid,
+                                                  const std::string& title,
+                                                  std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    do {
+        for (const long window : longProperty(display, DefaultRootWindow(display),
+                                              "_NET_CLIENT_LIST", XA_WINDOW)) {
+            const auto owner = longProperty(display, window, "_NET_WM_PID", XA_CARDINAL);
+            if (owner.size() == 1 && owner[0] == pid &&
+                utf8Property(display, window, "_NET_WM_NAME") == title) {
+                return ClientWindow(display, static_cast<Window>(window));
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < until);
+    return std::nullopt;
+}
+
+ClientWindow::Geometry ClientWindow::geometry() const {
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    XGetGeometry(display_, window_, &root, &x, &y, &width, &height, &border, &depth);
+    Window child = 0;
+    XTranslateCoordinates(display_, window_, root, 0, 0, &x, &y, &child);
+    return Geometry{x, y, static_cast<int>(width), static_cast<int>(height)};
+}
+
+std::string ClientWindow::title() const { return utf8Property(display_, window_, "_NET_WM_NAME"); }
+
+std::vector<std::string> ClientWindow::states() const {
+    std::vector<std::string> names;
+    for (const long atom : longProperty(display_, window_, "_NET_WM_STATE", XA_ATOM)) {
+        if (char* name = XGetAtomName(display_, static_cast<Atom>(atom))) {
+            names.emplace_back(name);
+            XFree(name);
+        }
+    }
+    return names;
+}
+
+std::optional<ClientWindow::SizeLimits> ClientWindow::sizeLimits() const {
+    XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(display_, window_, &hints, &supplied) == 0 ||
+        (hints.flags & (PMinSize | PMaxSize)) != (PMinSize | PMaxSize)) {
+        return std::nullopt;
+    }
+    return SizeLimits{hints.min_width, hints.min_height, hints.max_width, hints.max_height};
+}
+
+bool ClientWindow::asksForNoDecorations() const {
+    const auto hints = longProperty(display_, window_, "_MOTIF_WM_HINTS", AnyPropertyType);
+    constexpr long kDecorationsFlag = 1L << 1;
+    return hints.size() >= 3 && (hints[0] & kDecorationsFlag) != 0 && hints[2] == 0;
+}
+
+std::optional<long> ClientWindow::wmState() const {
+    const auto state = longProperty(display_, window_, "WM_STATE", AnyPropertyType);
+    if (state.empty()) {
+        return std::nullopt;
+    }
+    return state[0];
+}
+
+bool ClientWindow::isActive() const {
+    const auto active =
+        longProperty(display_, DefaultRootWindow(display_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return active.size() == 1 && static_cast<Window>(active[0]) == window_;
+}
+
+}  // namespace zelvar::testing
