@@ -69,12 +69,14 @@ HomePage::HomePage(WindowControl& window, QWidget* parent)
     setFocus();
 }
 
-void HomePage::resizeEvent(QResizeEvent*) { placeFloatingButton(); }
+void HomePage::resizeEvent(QResizeEvent*) {
+    placeFloatingButton();
+}
 
 void HomePage::placeFloatingButton() {
-    floatingButtonPlace_->move(width() - kFloatingButtonMargin - kFloatingButtonSide,
-                               height() - kFloatingButtonMargin - kFloatingButtonSide -
-                                   noticeHeight_);
+    floatingButtonPlace_->move(
+        width() - kFloatingButtonMargin - kFloatingButtonSide,
+        height() - kFloatingButtonMargin - kFloatingButtonSide - noticeHeight_);
 }
 
 }  // namespace zelvar::gui

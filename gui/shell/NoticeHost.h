@@ -28,9 +28,7 @@ public:
     void hideCurrent();
 
     void setDisplayDuration(std::chrono::milliseconds duration) { displayDuration_ = duration; }
-    void setAnimationDuration(std::chrono::milliseconds duration) {
-        animationDuration_ = duration;
-    }
+    void setAnimationDuration(std::chrono::milliseconds duration) { animationDuration_ = duration; }
 
     // The notice on screen (entering, shown or leaving), or nullptr.
     SnackBarNotice* currentNotice() const { return current_; }

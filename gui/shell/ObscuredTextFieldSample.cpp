@@ -64,7 +64,9 @@ void ObscuredTextFieldSample::resizeEvent(QResizeEvent*) {
                            width() - 2 * kSidePadding, lineHeight);
 }
 
-void ObscuredTextFieldSample::mousePressEvent(QMouseEvent*) { lineEdit_->setFocus(); }
+void ObscuredTextFieldSample::mousePressEvent(QMouseEvent*) {
+    lineEdit_->setFocus();
+}
 
 bool ObscuredTextFieldSample::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lineEdit_ &&

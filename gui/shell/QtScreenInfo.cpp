@@ -36,6 +36,8 @@ std::vector<DisplayArea> QtScreenInfo::displays() const {
     return areas;
 }
 
-QPoint QtScreenInfo::pointerPosition() const { return QCursor::pos(); }
+QPoint QtScreenInfo::pointerPosition() const {
+    return QCursor::pos();
+}
 
 }  // namespace zelvar::gui

@@ -21,25 +21,33 @@ void QtWindowControl::hideSystemTitleBar() {
     setFlags(window_->windowFlags() | Qt::FramelessWindowHint);
 }
 
-bool QtWindowControl::isFullScreen() const { return window_->isFullScreen(); }
+bool QtWindowControl::isFullScreen() const {
+    return window_->isFullScreen();
+}
 
 void QtWindowControl::leaveFullScreen() {
     window_->setWindowState(window_->windowState() & ~Qt::WindowFullScreen);
 }
 
-bool QtWindowControl::isMaximized() const { return window_->isMaximized(); }
+bool QtWindowControl::isMaximized() const {
+    return window_->isMaximized();
+}
 
 void QtWindowControl::unmaximize() {
     window_->setWindowState(window_->windowState() & ~Qt::WindowMaximized);
 }
 
-bool QtWindowControl::isMinimized() const { return window_->isMinimized(); }
+bool QtWindowControl::isMinimized() const {
+    return window_->isMinimized();
+}
 
 void QtWindowControl::restore() {
     window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
 }
 
-QRect QtWindowControl::bounds() const { return window_->geometry(); }
+QRect QtWindowControl::bounds() const {
+    return window_->geometry();
+}
 
 void QtWindowControl::setSize(QSize size) {
     if (resizable_) {
@@ -49,7 +57,9 @@ void QtWindowControl::setSize(QSize size) {
     }
 }
 
-void QtWindowControl::setPosition(QPoint topLeft) { window_->move(topLeft); }
+void QtWindowControl::setPosition(QPoint topLeft) {
+    window_->move(topLeft);
+}
 
 void QtWindowControl::setBackgroundColour(QColor colour) {
     // A see-through window needs the attribute before its native window exists.
@@ -74,7 +84,9 @@ void QtWindowControl::showActivated() {
     window_->activateWindow();
 }
 
-void QtWindowControl::focus() { window_->activateWindow(); }
+void QtWindowControl::focus() {
+    window_->activateWindow();
+}
 
 void QtWindowControl::setResizable(bool resizable) {
     resizable_ = resizable;
@@ -86,7 +98,9 @@ void QtWindowControl::setResizable(bool resizable) {
     }
 }
 
-void QtWindowControl::setTitle(const QString& title) { window_->setWindowTitle(title); }
+void QtWindowControl::setTitle(const QString& title) {
+    window_->setWindowTitle(title);
+}
 
 void QtWindowControl::startDragging() {
     if (window_->isFullScreen() || window_->windowHandle() == nullptr) {
@@ -95,8 +109,12 @@ void QtWindowControl::startDragging() {
     window_->windowHandle()->startSystemMove();
 }
 
-void QtWindowControl::minimize() { window_->showMinimized(); }
+void QtWindowControl::minimize() {
+    window_->showMinimized();
+}
 
-void QtWindowControl::close() { window_->close(); }
+void QtWindowControl::close() {
+    window_->close();
+}
 
 }  // namespace zelvar::gui

@@ -42,7 +42,9 @@ SnackBarNotice::SnackBarNotice(const QString& message, QWidget* parent)
     row->addWidget(close, 0, Qt::AlignVCenter);
 }
 
-QString SnackBarNotice::message() const { return text_->text(); }
+QString SnackBarNotice::message() const {
+    return text_->text();
+}
 
 void SnackBarNotice::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -9,8 +9,12 @@ QString& storedStartupHotkey() {
 }
 }  // namespace
 
-const QString& startupHotkey() { return storedStartupHotkey(); }
+const QString& startupHotkey() {
+    return storedStartupHotkey();
+}
 
-void setStartupHotkey(const QString& text) { storedStartupHotkey() = text; }
+void setStartupHotkey(const QString& text) {
+    storedStartupHotkey() = text;
+}
 
 }  // namespace zelvar::gui

@@ -102,6 +102,8 @@ void setNewUser(QObject* receiver, std::function<void()> done) {
     });
 }
 
-void waitForPendingWork() { fileThread().waitForDone(); }
+void waitForPendingWork() {
+    fileThread().waitForDone();
+}
 
 }  // namespace zelvar::gui::StateFileTasks

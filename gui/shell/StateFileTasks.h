@@ -15,8 +15,7 @@ namespace zelvar::gui {
 namespace StateFileTasks {
 
 void loadCurrentHotKey(QObject* receiver, std::function<void(QString)> done);
-void writeHotkey(const QString& text, QObject* receiver = nullptr,
-                 std::function<void()> done = {});
+void writeHotkey(const QString& text, QObject* receiver = nullptr, std::function<void()> done = {});
 void loadPID(QObject* receiver, std::function<void(std::optional<std::int64_t>)> done);
 void isNewUser(QObject* receiver, std::function<void(bool)> done);
 void setNewUser(QObject* receiver = nullptr, std::function<void()> done = {});

@@ -23,8 +23,7 @@ void prepareWindow(WindowControl& window, const ScreenInfo& screens) {
     const QSize size = window.bounds().size();
     const DisplayArea primary = screens.primaryDisplay();
     const std::vector<DisplayArea> displays = screens.displays();
-    window.setPosition(
-        centredWindowPosition(displays, primary, screens.pointerPosition(), size));
+    window.setPosition(centredWindowPosition(displays, primary, screens.pointerPosition(), size));
     window.setBackgroundColour(kWindowBackground);
     window.setSkipTaskbar(false);
     QTimer::singleShot(0, QCoreApplication::instance(), [&window] { runReadyAction(window); });

@@ -57,8 +57,8 @@ std::optional<ClientWindow> ClientWindow::waitFor(Display* display, pid_t pid,
                                                   std::chrono::milliseconds timeout) {
     const auto until = std::chrono::steady_clock::now() + timeout;
     do {
-        for (const long window : longProperty(display, DefaultRootWindow(display),
-                                              "_NET_CLIENT_LIST", XA_WINDOW)) {
+        for (const long window :
+             longProperty(display, DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW)) {
             const auto owner = longProperty(display, window, "_NET_WM_PID", XA_CARDINAL);
             if (owner.size() == 1 && owner[0] == pid &&
                 utf8Property(display, window, "_NET_WM_NAME") == title) {
@@ -84,7 +84,9 @@ ClientWindow::Geometry ClientWindow::geometry() const {
     return Geometry{x, y, static_cast<int>(width), static_cast<int>(height)};
 }
 
-std::string ClientWindow::title() const { return utf8Property(display_, window_, "_NET_WM_NAME"); }
+std::string ClientWindow::title() const {
+    return utf8Property(display_, window_, "_NET_WM_NAME");
+}
 
 std::vector<std::string> ClientWindow::states() const {
     std::vector<std::string> names;

@@ -24,7 +24,8 @@ public:
     };
 
     // Waits until the window manager lists a window of process `pid` whose title is `title`.
-    static std::optional<ClientWindow> waitFor(Display* display, pid_t pid, const std::string& title,
+    static std::optional<ClientWindow> waitFor(Display* display, pid_t pid,
+                                               const std::string& title,
                                                std::chrono::milliseconds timeout);
 
     Window id() const { return window_; }

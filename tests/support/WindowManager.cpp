@@ -22,10 +22,10 @@ bool windowManagerRuns(Display* display) {
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
-                                          XA_WINDOW, &type, &format, &count, &after,
-                                          &data) == Success &&
-                       count == 1;
+    const bool found =
+        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success &&
+        count == 1;
     if (data != nullptr) {
         XFree(data);
     }
@@ -35,9 +35,9 @@ bool windowManagerRuns(Display* display) {
 }  // namespace
 
 WindowManager::WindowManager() {
-    process_ = std::make_unique<ListenerProcess>(
-        "/usr/bin/openbox", std::vector<std::string>{"--sm-disable"},
-        std::filesystem::temp_directory_path());
+    process_ = std::make_unique<ListenerProcess>("/usr/bin/openbox",
+                                                 std::vector<std::string>{"--sm-disable"},
+                                                 std::filesystem::temp_directory_path());
     Display* display = openTestDisplay();
     if (display == nullptr) {
         return;

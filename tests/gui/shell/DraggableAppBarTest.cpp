@@ -45,14 +45,13 @@ private slots:
         const QPoint far(threshold + 20, 3);
         const QPoint near(threshold / 2, 0);
         QTest::newRow("caption dragged") << "titleText" << far << QStringList{"startDragging"} << 0;
-        QTest::newRow("bar dragged") << "draggableAppBar" << far << QStringList{"startDragging"}
-                                     << 0;
+        QTest::newRow("bar dragged")
+            << "draggableAppBar" << far << QStringList{"startDragging"} << 0;
         QTest::newRow("caption clicked") << "titleText" << QPoint() << QStringList{} << 0;
         QTest::newRow("caption barely moved") << "titleText" << near << QStringList{} << 0;
         QTest::newRow("icon dragged") << "imageWidget" << far << QStringList{"startDragging"} << 0;
         QTest::newRow("close clicked") << "closeButton" << QPoint() << QStringList{"close"} << 0;
-        QTest::newRow("close dragged")
-            << "closeButton" << far << QStringList{"startDragging"} << 0;
+        QTest::newRow("close dragged") << "closeButton" << far << QStringList{"startDragging"} << 0;
         QTest::newRow("close barely moved") << "closeButton" << near << QStringList{"close"} << 0;
         QTest::newRow("minimise clicked")
             << "minimiseButton" << QPoint() << QStringList{"minimize"} << 0;

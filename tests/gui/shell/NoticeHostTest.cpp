@@ -68,8 +68,8 @@ private slots:
         QTRY_COMPARE(subject.notices().coveredHeight(), SnackBarNotice::kHeight);
         auto* notice = subject.notices().currentNotice();
         QVERIFY(notice);
-        QCOMPARE(subject.placeOf(notice), QRect(0, 200 - SnackBarNotice::kHeight, 400,
-                                                SnackBarNotice::kHeight));
+        QCOMPARE(subject.placeOf(notice),
+                 QRect(0, 200 - SnackBarNotice::kHeight, 400, SnackBarNotice::kHeight));
         QVERIFY(notice->findChild<QToolButton*>("noticeCloseButton"));
         QTRY_COMPARE(subject.gone, QStringList{"Hotkey listener stopped."});
         QVERIFY(subject.goneAt[0] - subject.shownAt[0] >= kShowFor.count());

@@ -30,7 +30,9 @@ const std::string kTitle = "Zelvar(\xC3\x9F) Hotkey Program";
 // the way the pointer went before the drag threshold was passed.
 constexpr int kDragLag = 12;
 
-bool near(int actual, int expected) { return std::abs(actual - expected) <= kDragLag; }
+bool near(int actual, int expected) {
+    return std::abs(actual - expected) <= kDragLag;
+}
 
 // Waits until `condition` holds, for at most `timeout`.
 template <typename Condition>
@@ -145,7 +147,8 @@ TEST_F(ProgramWindowTest, DraggingTheTitleBarMovesTheWindow) {
     EXPECT_TRUE(eventually([&] {
         const auto after = window.geometry();
         return near(after.x, before.x - 150) && near(after.y, before.y + 90);
-    })) << "window at " << window.geometry().x << "," << window.geometry().y;
+    })) << "window at "
+        << window.geometry().x << "," << window.geometry().y;
     EXPECT_TRUE(program_->running());
 }
 
@@ -161,7 +164,8 @@ TEST_F(ProgramWindowTest, DragStartingOnTheCloseButtonMovesAndDoesNotClose) {
     std::this_thread::sleep_for(100ms);
     hands_.releaseButton(1);
     EXPECT_TRUE(eventually([&] {
-        return near(window.geometry().x, before.x - 100) && near(window.geometry().y, before.y + 100);
+        return near(window.geometry().x, before.x - 100) &&
+               near(window.geometry().y, before.y + 100);
     }));
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(program_->running());

@@ -21,14 +21,14 @@ private slots:
         QStringList events;
         std::optional<std::int64_t> pid;
 
-        StateFileTasks::loadCurrentHotKey(&receiver, [&](const QString& text) {
-            events << "hotkey " + text;
-        });
+        StateFileTasks::loadCurrentHotKey(&receiver,
+                                          [&](const QString& text) { events << "hotkey " + text; });
         StateFileTasks::loadPID(&receiver, [&](std::optional<std::int64_t> value) {
             pid = value;
             events << "pid";
         });
-        StateFileTasks::isNewUser(&receiver, [&](bool yes) { events << QString("new %1").arg(yes); });
+        StateFileTasks::isNewUser(&receiver,
+                                  [&](bool yes) { events << QString("new %1").arg(yes); });
         events << "returned";
         StateFileTasks::waitForPendingWork();
         QCOMPARE(events, QStringList{"returned"});

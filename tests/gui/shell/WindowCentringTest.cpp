@@ -46,8 +46,8 @@ private slots:
         QTest::newRow("a display without a visible area uses its full size")
             << std::vector<DisplayArea>{kBare} << kBare << QPoint(10, 10) << QPoint(200, 200);
         QTest::newRow("no visible area, positioned left of the primary")
-            << std::vector<DisplayArea>{kPrimary, kLeftNoWorkArea} << kPrimary
-            << QPoint(-800, 450) << QPoint(-1600 + 800 - 200, 450 - 100);
+            << std::vector<DisplayArea>{kPrimary, kLeftNoWorkArea} << kPrimary << QPoint(-800, 450)
+            << QPoint(-1600 + 800 - 200, 450 - 100);
         QTest::newRow("no display listed")
             << std::vector<DisplayArea>{} << kPrimary << QPoint(100, 100) << QPoint(760, 420);
     }
@@ -61,11 +61,10 @@ private slots:
     }
 
     void theFirstListedDisplayWinsWhereDisplaysOverlap() {
-        const DisplayArea mirror{QSize(1920, 1080), QPoint(0, 0), QPoint(0, 100),
-                                 QSize(1920, 980)};
-        QCOMPARE(centredWindowPosition({mirror, kPrimary}, kPrimary, QPoint(50, 500),
-                                       QSize(400, 200)),
-                 QPoint(760, 100 + 490 - 100));
+        const DisplayArea mirror{QSize(1920, 1080), QPoint(0, 0), QPoint(0, 100), QSize(1920, 980)};
+        QCOMPARE(
+            centredWindowPosition({mirror, kPrimary}, kPrimary, QPoint(50, 500), QSize(400, 200)),
+            QPoint(760, 100 + 490 - 100));
     }
 };
 
