@@ -17,6 +17,7 @@ source "$root/scripts/start-xvfb.sh"
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
+sleep 1 # a window manager that starts after the window is mapped may leave it unpainted
 ./zelvarhotkey &
 program=$!
 trap 'kill "$program" "$wm" 2>/dev/null || true; kill "$XVFB_PID" 2>/dev/null || true' EXIT
