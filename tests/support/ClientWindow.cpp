@@ -3,54 +3,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include "XProperties.h"
+
 #include <thread>
 
 namespace zelvar::testing {
-
-namespace {
-
-// One property as a list of 32-bit items (returned as longs, as Xlib does).
-std::vector<long> longProperty(Display* display, Window window, const char* name, Atom type) {
-    const Atom property = XInternAtom(display, name, False);
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::vector<long> items;
-    if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actualType, &format,
-                           &count, &after, &data) == Success &&
-        data != nullptr && format == 32) {
-        const long* values = reinterpret_cast<const long*>(data);
-        items.assign(values, values + count);
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return items;
-}
-
-std::string utf8Property(Display* display, Window window, const char* name) {
-    const Atom property = XInternAtom(display, name, False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::string text;
-    if (XGetWindowProperty(display, window, property, 0, 1024, False, utf8, &actualType, &format,
-                           &count, &after, &data) == Success &&
-        data != nullptr && format == 8) {
-        text.assign(reinterpret_cast<const char*>(data), count);
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return text;
-}
-
-}  // namespace
 
 std::optional<ClientWindow> ClientWindow::waitFor(Display* display, pid_t pid,
                                                   const std::string& title,

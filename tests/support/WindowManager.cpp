@@ -9,6 +9,7 @@
 
 #include "ListenerProcess.h"
 #include "OpenDisplay.h"
+#include "XProperties.h"
 
 namespace zelvar::testing {
 
@@ -16,20 +17,8 @@ namespace {
 
 // A window manager announces itself through a check window on the root window.
 bool windowManagerRuns(Display* display) {
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const bool found =
-        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &after, &data) == Success &&
-        count == 1;
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return found;
+    return longProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)
+               .size() == 1;
 }
 
 }  // namespace

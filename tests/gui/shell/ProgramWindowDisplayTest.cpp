@@ -80,6 +80,16 @@ protected:
         return *window;
     }
 
+    // Presses the primary button at (x, y), moves by (dx, dy) in small steps and lets go.
+    void drag(int x, int y, int dx, int dy) {
+        hands_.movePointer(x, y);
+        std::this_thread::sleep_for(50ms);
+        hands_.pressButton(1);
+        hands_.slidePointer(x, y, x + dx, y + dy);
+        std::this_thread::sleep_for(100ms);
+        hands_.releaseButton(1);
+    }
+
     static inline std::unique_ptr<WindowManager> windowManager_;
     Display* display_ = nullptr;
     StateFolder folder_;
@@ -136,14 +146,7 @@ TEST_F(ProgramWindowTest, KeepsItsSizeWhenAskedToResize) {
 TEST_F(ProgramWindowTest, DraggingTheTitleBarMovesTheWindow) {
     const ClientWindow window = start();
     const auto before = window.geometry();
-    const int fromX = before.x + 120;  // on the caption
-    const int fromY = before.y + 28;
-    hands_.movePointer(fromX, fromY);
-    std::this_thread::sleep_for(50ms);
-    hands_.pressButton(1);
-    hands_.slidePointer(fromX, fromY, fromX - 150, fromY + 90);
-    std::this_thread::sleep_for(100ms);
-    hands_.releaseButton(1);
+    drag(before.x + 120, before.y + 28, -150, 90);  // from the caption
     EXPECT_TRUE(eventually([&] {
         const auto after = window.geometry();
         return near(after.x, before.x - 150) && near(after.y, before.y + 90);
@@ -155,14 +158,7 @@ TEST_F(ProgramWindowTest, DraggingTheTitleBarMovesTheWindow) {
 TEST_F(ProgramWindowTest, DragStartingOnTheCloseButtonMovesAndDoesNotClose) {
     const ClientWindow window = start();
     const auto before = window.geometry();
-    const int fromX = before.x + 400 - 8 - 20;  // the middle of the close button
-    const int fromY = before.y + 28;
-    hands_.movePointer(fromX, fromY);
-    std::this_thread::sleep_for(50ms);
-    hands_.pressButton(1);
-    hands_.slidePointer(fromX, fromY, fromX - 100, fromY + 100);
-    std::this_thread::sleep_for(100ms);
-    hands_.releaseButton(1);
+    drag(before.x + 400 - 8 - 20, before.y + 28, -100, 100);  // from the close button's middle
     EXPECT_TRUE(eventually([&] {
         return near(window.geometry().x, before.x - 100) &&
                near(window.geometry().y, before.y + 100);
