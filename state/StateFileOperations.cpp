@@ -9,13 +9,16 @@
 
 namespace zelvar::state {
 
-std::string loadCurrentHotKey(std::ostream& diagnostics) {
+std::optional<std::string> readCurrentHotKey(std::ostream& diagnostics) {
     FileReadResult read = readUtf8File(kHotkeyFilePath);
     if (!read.content) {
         diagnostics << "Error loading hotkey: " << read.error << '\n';
-        return {};
     }
-    return std::move(*read.content);
+    return std::move(read.content);
+}
+
+std::string loadCurrentHotKey(std::ostream& diagnostics) {
+    return readCurrentHotKey(diagnostics).value_or(std::string());
 }
 
 void writeHotkey(std::string_view text, std::ostream& diagnostics) {

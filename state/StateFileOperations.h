@@ -13,6 +13,8 @@ namespace zelvar::state {
 
 // The hotkey file's content unchanged, or "" when it cannot be read as UTF-8.
 std::string loadCurrentHotKey(std::ostream& diagnostics);
+// The same read, telling a failed read (nothing) from an empty file ("").
+std::optional<std::string> readCurrentHotKey(std::ostream& diagnostics);
 
 void writeHotkey(std::string_view text, std::ostream& diagnostics);
 

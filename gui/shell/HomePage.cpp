@@ -6,6 +6,7 @@
 #include "DraggableAppBar.h"
 #include "NoticeHost.h"
 #include "ObscuredTextFieldSample.h"
+#include "RunHotkeyListenerButton.h"
 
 namespace zelvar::gui {
 
@@ -55,6 +56,7 @@ HomePage::HomePage(WindowControl& window, QWidget* parent)
     floatingButtonPlace_->setFixedSize(kFloatingButtonSide, kFloatingButtonSide);
     auto* floatingLayout = new QHBoxLayout(floatingButtonPlace_);
     floatingLayout->setContentsMargins(0, 0, 0, 0);
+    floatingLayout->addWidget(new RunHotkeyListenerButton(runButtonKey_, floatingButtonPlace_));
     floatingButtonPlace_->raise();
 
     testFieldKey_.attach(testField_);

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "StateFileOperations.h"
+#include "StatePaths.h"
+#include "TextFile.h"
 
 namespace zelvar::gui::StateFileTasks {
 
@@ -74,6 +76,26 @@ QString fromUtf8(const std::string& text) {
 void loadCurrentHotKey(QObject* receiver, std::function<void(QString)> done) {
     run<QString>(receiver, std::move(done), [](std::ostream& diagnostics) {
         return fromUtf8(state::loadCurrentHotKey(diagnostics));
+    });
+}
+
+void loadCurrentHotKeyAndPrint(QObject* receiver, std::function<void(QString)> done) {
+    run<QString>(receiver, std::move(done), [](std::ostream& diagnostics) {
+        const std::optional<std::string> text = state::readCurrentHotKey(diagnostics);
+        if (text) {
+            diagnostics << *text << '\n';
+        }
+        return fromUtf8(text.value_or(std::string()));
+    });
+}
+
+void readPidFile(QObject* receiver, std::function<void(PidFileRead)> done) {
+    run<PidFileRead>(receiver, std::move(done), [](std::ostream&) {
+        const state::FileReadResult read = state::readUtf8File(state::kPidFilePath);
+        if (!read.content) {
+            return PidFileRead{std::nullopt, fromUtf8(read.error)};
+        }
+        return PidFileRead{fromUtf8(*read.content), QString()};
     });
 }
 

@@ -15,6 +15,15 @@ namespace zelvar::gui {
 namespace StateFileTasks {
 
 void loadCurrentHotKey(QObject* receiver, std::function<void(QString)> done);
+// The same read, which also prints the text it read (an empty line for an empty file).
+void loadCurrentHotKeyAndPrint(QObject* receiver, std::function<void(QString)> done);
+
+// The PID file's text as it stands, or why it could not be read.
+struct PidFileRead {
+    std::optional<QString> text;
+    QString error;
+};
+void readPidFile(QObject* receiver, std::function<void(PidFileRead)> done);
 void writeHotkey(const QString& text, QObject* receiver = nullptr, std::function<void()> done = {});
 void loadPID(QObject* receiver, std::function<void(std::optional<std::int64_t>)> done);
 void isNewUser(QObject* receiver, std::function<void(bool)> done);

@@ -141,7 +141,8 @@ private slots:
         const QRect notice = subject.placeOf(subject.notices().currentNotice());
         QVERIFY(!raised.intersects(notice));
         // A click on the button reaches the button, not the notice.
-        QCOMPARE(subject.window->childAt(raised.center()), button);
+        QWidget* hit = subject.window->childAt(raised.center());
+        QVERIFY(hit == button || button->isAncestorOf(hit));
 
         subject.notices().hideCurrent();
         QTRY_COMPARE(subject.placeOf(button), resting);

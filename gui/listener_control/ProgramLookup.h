@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace zelvar::gui {
+
+// Where the command runner finds a program named `name`: along `searchPath` (the PATH entries,
+// in order), trying in each directory the name with each of `extensions` appended and then the
+// name alone; the first existing file wins. When none exists, the program of that name in
+// `ownFolder` (the GUI program's folder, where the listener lives) if there is one; otherwise
+// the bare name, for the system to make of it what it will. A name with a directory part is not
+// searched for.
+QString findProgram(const QString& name, const QStringList& searchPath,
+                    const QStringList& extensions, const QString& ownFolder);
+
+}  // namespace zelvar::gui

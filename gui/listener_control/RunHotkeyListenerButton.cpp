@@ -1,0 +1,163 @@
+#include "RunHotkeyListenerButton.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <iostream>
+#include <memory>
+
+#include "CommandWords.h"
+#include "ListenerProbe.h"
+#include "ShellCommandRunner.h"
+#include "SimpleSnackBar.h"
+#include "StateFileTasks.h"
+#include "TargetHandle.h"
+#include "TaskCommands.h"
+
+namespace zelvar::gui {
+
+namespace {
+
+const QColor kPlayBackground = QColor::fromRgba(0xFF4CAF50);
+const QColor kStopBackground = QColor::fromRgba(0xFFF44336);
+const QColor kSymbolColour = QColor::fromRgba(0xFFFFFFFF);
+constexpr int kShadow = 3;
+
+void print(const QString& line) { std::cout << line.toStdString() << std::endl; }
+
+}  // namespace
+
+RunHotkeyListenerButton::RunHotkeyListenerButton(TargetHandle& runButtonKey, QWidget* parent)
+    : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("runHotkeyListenerButton"));
+    setFixedSize(kSide, kSide);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    runButtonKey.attach(this);
+    connect(this, &QAbstractButton::clicked, this, &RunHotkeyListenerButton::press);
+    checkIfProcessIsRunning();
+}
+
+void RunHotkeyListenerButton::setRunning(bool running) {
+    if (isRunning_ == running) {
+        return;
+    }
+    isRunning_ = running;
+    update();
+    emit runningChanged(running);
+}
+
+void RunHotkeyListenerButton::press() {
+    // The look flips at once; the operation's effects all come later.
+    if (isRunning_) {
+        killHotkeyListener();
+        setRunning(false);
+    } else {
+        startZelvarHotkeyBackground();
+        setRunning(true);
+    }
+}
+
+void RunHotkeyListenerButton::checkIfProcessIsRunning() {
+    isProcessRunning(this, [this](bool running) { setRunning(running); });
+}
+
+void RunHotkeyListenerButton::startZelvarHotkeyBackground() {
+    auto* runner = new ShellCommandRunner(this);
+    StateFileTasks::loadCurrentHotKeyAndPrint(this, [this, runner](const QString& hotkey) {
+        if (hotkey.isEmpty()) {
+            runner->deleteLater();
+            setRunning(false);
+            openSimpleSnackBar(this, kNoHotkeyNotice);
+            return;
+        }
+        openSimpleSnackBar(this, kStartedNotice);
+        auto listener = std::make_shared<std::int64_t>(0);
+        runner->run(
+            TaskCommands::listenerProgram() + u' ' + quoteAsOneWord(hotkey),
+            [this, runner, listener](const ShellCommandRunner::Outcome& outcome) {
+                runner->deleteLater();
+                if (outcome.succeeded) {
+                    return;  // it gave way to a newer listener
+                }
+                print(kRunFailedNotice);
+                if (stoppedByUs_.count(*listener) != 0) {
+                    return;  // our own stop ended it, as the user asked
+                }
+                // No listener runs for the stop look to stand for.
+                openSimpleSnackBar(this, kRunFailedNotice);
+                setRunning(false);
+            },
+            [listener](qint64 pid) { *listener = pid; });
+    });
+}
+
+void RunHotkeyListenerButton::killHotkeyListener() {
+    StateFileTasks::loadPID(this, [this](std::optional<std::int64_t> number) {
+        const std::optional<std::int64_t> pid = processNumber(number);
+        if (!pid) {
+            print(QStringLiteral("No PID found to kill."));
+            return;
+        }
+        // The PID file may be stale and its number taken by another program: only a listener
+        // is ended.
+        isListenerTask(this, *pid, [this, pid = *pid](bool isListener) {
+            if (!isListener) {
+                print(QStringLiteral("No hotkey listener runs as process %1; nothing to stop.")
+                          .arg(pid));
+                return;
+            }
+            killListenerTask(pid);
+        });
+    });
+}
+
+void RunHotkeyListenerButton::killListenerTask(std::int64_t pid) {
+    auto* runner = new ShellCommandRunner(this);
+    stoppedByUs_.insert(pid);
+    runner->run(TaskCommands::killCommand(pid),
+                [this, runner](const ShellCommandRunner::Outcome& outcome) {
+                    runner->deleteLater();
+                    if (outcome.succeeded) {
+                        openSimpleSnackBar(this, kStoppedNotice);
+                    } else {
+                        print(QStringLiteral("Error killing hotkey listener: ") + outcome.failure);
+                    }
+                });
+}
+
+void RunHotkeyListenerButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF face = QRectF(rect()).adjusted(kShadow, kShadow - 1, -kShadow, -kShadow - 1);
+
+    // A soft shadow below the raised button.
+    for (int ring = kShadow; ring > 0; --ring) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 22));
+        painter.drawEllipse(face.adjusted(-ring + 1, -ring + 2, ring - 1, ring));
+    }
+    QColor background = isRunning_ ? kStopBackground : kPlayBackground;
+    if (isDown()) {
+        background = background.darker(115);
+    } else if (underMouse()) {
+        background = background.lighter(108);
+    }
+    painter.setBrush(background);
+    painter.drawEllipse(face);
+
+    painter.setBrush(kSymbolColour);
+    const QPointF centre = face.center();
+    if (isRunning_) {
+        constexpr qreal kHalf = 7;
+        painter.drawRect(QRectF(centre.x() - kHalf, centre.y() - kHalf, 2 * kHalf, 2 * kHalf));
+    } else {
+        QPainterPath triangle;
+        triangle.moveTo(centre.x() - 5, centre.y() - 8);
+        triangle.lineTo(centre.x() + 8, centre.y());
+        triangle.lineTo(centre.x() - 5, centre.y() + 8);
+        triangle.closeSubpath();
+        painter.drawPath(triangle);
+    }
+}
+
+}  // namespace zelvar::gui

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <cstdint>
+#include <set>
+
+namespace zelvar::gui {
+
+class TargetHandle;
+
+// The floating start/stop button. It shows whether the listener is believed to run (play look:
+// green with a triangle; stop look: red with a square), starts the listener with the stored
+// hotkey and stops the one that the PID file names.
+class RunHotkeyListenerButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit RunHotkeyListenerButton(TargetHandle& runButtonKey, QWidget* parent = nullptr);
+
+    bool isRunning() const { return isRunning_; }
+
+    static inline constexpr int kSide = 56;
+
+    static inline const QString kNoHotkeyNotice =
+        QStringLiteral("Please set a hotkey before running the listener.");
+    static inline const QString kStartedNotice =
+        QStringLiteral("Listner started, you can close this program now.");
+    static inline const QString kStoppedNotice = QStringLiteral("Hotkey listener stopped.");
+    static inline const QString kRunFailedNotice = QStringLiteral("Error running hotkey listener.");
+
+signals:
+    // The look changed; for those who watch it.
+    void runningChanged(bool running);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    QSize sizeHint() const override { return QSize(kSide, kSide); }
+
+private:
+    void press();
+    void setRunning(bool running);
+    void checkIfProcessIsRunning();
+    void startZelvarHotkeyBackground();
+    void killHotkeyListener();
+    void killListenerTask(std::int64_t pid);
+
+    bool isRunning_ = false;
+    // Listeners that this program's stop ended: their launches' failures are expected.
+    std::set<std::int64_t> stoppedByUs_;
+};
+
+}  // namespace zelvar::gui
