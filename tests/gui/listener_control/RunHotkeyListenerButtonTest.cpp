@@ -1,0 +1,319 @@
+// The start/stop button with real listeners on the test display. The GUI runs in this process on
+// the X display; the listener is the real program, found along PATH.
+#include <signal.h>
+#include <sys/types.h>
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "AppUnderTest.h"
+#include "CapturedStdout.h"
+#include "ListenerProbe.h"
+#include "ObscuredTextFieldSample.h"
+#include "PhysicalKeys.h"
+#include "RunHotkeyListenerButton.h"
+#include "ScopedWorkingDirectory.h"
+#include "SnackBarNotice.h"
+#include "StateFolder.h"
+#include "XClientWatch.h"
+
+using namespace std::chrono_literals;
+using zelvar::gui::RunHotkeyListenerButton;
+using zelvar::gui::testing::AppUnderTest;
+using zelvar::testing::CapturedStdout;
+using zelvar::testing::ScopedWorkingDirectory;
+using zelvar::testing::StateFolder;
+
+namespace {
+
+const QString kListenerFolder =
+    QString::fromStdString(std::filesystem::path(ZELVAR_LISTENER_PATH).parent_path().string());
+
+bool isListenerProcess(pid_t pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name == "quorvel";
+}
+
+// Asks the probe and waits for its answer.
+bool probeAnswer() {
+    std::optional<bool> answer;
+    QObject context;
+    zelvar::gui::isProcessRunning(&context, [&](bool running) { answer = running; });
+    [[maybe_unused]] const bool answered = QTest::qWaitFor([&] { return answer.has_value(); });
+    return answer.value_or(false);
+}
+
+// A state folder to work in, the program's content on the display, and whatever the program and
+// its listeners print. Listeners left running are ended afterwards.
+struct Fixture {
+    StateFolder folder;
+    ScopedWorkingDirectory inside{folder.root()};
+    CapturedStdout output;
+    std::unique_ptr<AppUnderTest> subject;
+
+    ~Fixture() {
+        subject.reset();
+        if (const auto pid = pidInFile(); pid && isListenerProcess(*pid)) {
+            ::kill(*pid, SIGKILL);
+            zelvar::testing::waitUntilXClientGone(*pid, 5s);
+        }
+        if (QTest::currentTestFailed()) {
+            std::cerr << "--- printed:\n" << output.text() << "---\n";
+        }
+    }
+
+    // Starts the program's content and lets the button's own start-up probe answer: a probe
+    // asked after it answers after it.
+    void start() {
+        subject = std::make_unique<AppUnderTest>();
+        subject->notices().setDisplayDuration(60s);
+        probeAnswer();
+        QTest::qWait(50);
+    }
+    RunHotkeyListenerButton& button() const {
+        return *subject->window->findChild<RunHotkeyListenerButton*>();
+    }
+    void click() const { QTest::mouseClick(&button(), Qt::LeftButton); }
+    std::optional<pid_t> pidInFile() const {
+        const auto text = folder.read("PID.txt");
+        if (!text || text->empty()) {
+            return std::nullopt;
+        }
+        return static_cast<pid_t>(std::stol(*text));
+    }
+    QStringList notices() const { return shownNotices; }
+    void watchNotices() {
+        QObject::connect(&subject->notices(), &zelvar::gui::NoticeHost::noticeShown,
+                         [this](const QString& message) { shownNotices << message; });
+    }
+    bool printed(const std::string& text, int count = 1) const {
+        const std::string all = output.text();
+        int found = 0;
+        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) {
+            ++found;
+        }
+        return found >= count;
+    }
+
+    QStringList shownNotices;
+};
+
+}  // namespace
+
+class RunHotkeyListenerButtonTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", kListenerFolder.toLocal8Bit() + ':' + path);
+    }
+
+    void launchThenStop() {
+        Fixture fixture;
+        fixture.folder.write("currentHotkey.txt", "ctrl + alt + s");
+        fixture.start();
+        fixture.watchNotices();
+        QTRY_VERIFY(fixture.printed("Error checking process: "));
+        QVERIFY(!fixture.button().isRunning());
+
+        fixture.click();
+        QVERIFY2(fixture.button().isRunning(), "the look flips at the press");
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.printed("Listening for hotkey \"ctrl + alt + s\""), 10000);
+        QVERIFY(fixture.printed("ctrl + alt + s\n$ quorvel \"ctrl + alt + s\"\n"));
+        QCOMPARE(fixture.notices(), QStringList{RunHotkeyListenerButton::kStartedNotice});
+        const auto pid = fixture.pidInFile();
+        QVERIFY(pid && isListenerProcess(*pid));
+        QVERIFY(probeAnswer());
+
+        // The number rule takes a line break after the number.
+        fixture.folder.write("PID.txt", std::to_string(*pid) + "\n");
+        QVERIFY(probeAnswer());
+        fixture.click();
+        QVERIFY(!fixture.button().isRunning());
+        QTRY_VERIFY(fixture.printed("$ kill -KILL " + std::to_string(*pid) + "\n"));
+        QTRY_COMPARE(fixture.notices(), (QStringList{RunHotkeyListenerButton::kStartedNotice,
+                                                     RunHotkeyListenerButton::kStoppedNotice}));
+        QTRY_VERIFY(!isListenerProcess(*pid));
+        // Its launch ends failing, as it must after a kill; the stop was ours, so no notice.
+        QTRY_VERIFY(fixture.printed("Error running hotkey listener.\n"));
+        QTest::qWait(100);
+        QCOMPARE(fixture.notices().size(), 2);
+        QVERIFY(!fixture.button().isRunning());
+        QVERIFY(!probeAnswer());
+    }
+
+    void aHotkeyWrittenByHandTypesSharpSIntoTheTestField() {
+        Fixture fixture;
+        fixture.folder.write("currentHotkey.txt", "ctrl + alt + s");
+        fixture.start();
+        fixture.click();
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.printed("Listening for hotkey"), 10000);
+        QLineEdit* field = fixture.subject->page().testField()->lineEdit();
+        fixture.subject->window->activateWindow();
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTRY_VERIFY(field->hasFocus());
+        zelvar::testing::pressKeysTogether({"Control_L", "Alt_L", "s"});
+        QTRY_COMPARE(field->text(), QStringLiteral("ß"));
+        zelvar::testing::pressKeysTogether({"Control_L", "Alt_L", "s"});
+        QTRY_COMPARE(field->text(), QStringLiteral("ßß"));
+        QTest::qWait(200);
+        QCOMPARE(field->text(), QStringLiteral("ßß"));
+    }
+
+    void noHotkeyMeansNoListener_data() {
+        QTest::addColumn<bool>("fileExists");
+        QTest::newRow("empty hotkey file") << true;
+        QTest::newRow("no hotkey file") << false;
+    }
+
+    void noHotkeyMeansNoListener() {
+        QFETCH(bool, fileExists);
+        Fixture fixture;
+        if (fileExists) {
+            fixture.folder.write("currentHotkey.txt", "");
+        }
+        fixture.start();
+        fixture.watchNotices();
+        fixture.click();
+        QVERIFY(fixture.button().isRunning());
+        QTRY_VERIFY(!fixture.button().isRunning());
+        QCOMPARE(fixture.notices(), QStringList{RunHotkeyListenerButton::kNoHotkeyNotice});
+        QVERIFY(fixture.printed(fileExists ? "\n" : "Error loading hotkey: "));
+        QVERIFY(!fixture.printed("$ "));
+        QVERIFY(!fixture.pidInFile());
+    }
+
+    // A launch that fails without a stop of ours returns to the play look and says so.
+    void aFailedLaunchSaysSoAndShowsPlay_data() {
+        QTest::addColumn<QByteArray>("hotkeyFile");
+        QTest::addColumn<bool>("listenerOnPath");
+        QTest::newRow("the listener program is missing") << QByteArray("ctrl + alt + s") << false;
+        QTest::newRow("a hotkey file ending in a line break")
+            << QByteArray("ctrl + alt + s\n") << true;
+        QTest::newRow("a hotkey the listener refuses") << QByteArray("ctrl + nosuchkey") << true;
+    }
+
+    void aFailedLaunchSaysSoAndShowsPlay() {
+        QFETCH(QByteArray, hotkeyFile);
+        QFETCH(bool, listenerOnPath);
+        const QByteArray path = qgetenv("PATH");
+        if (!listenerOnPath) {
+            qputenv("PATH", path.mid(path.indexOf(':') + 1));
+        }
+        Fixture fixture;
+        fixture.folder.write("currentHotkey.txt", hotkeyFile.toStdString());
+        fixture.start();
+        fixture.watchNotices();
+        fixture.click();
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.button().isRunning(), 10000);
+        qputenv("PATH", path);
+        QTRY_COMPARE(fixture.notices(), (QStringList{RunHotkeyListenerButton::kStartedNotice,
+                                                 RunHotkeyListenerButton::kRunFailedNotice}));
+        QVERIFY(fixture.printed("Error running hotkey listener.\n"));
+    }
+
+    void aStalePidFileNeverStopsAnotherProgram() {
+        QProcess decoy;
+        decoy.start("sleep", {"60"});
+        QVERIFY(decoy.waitForStarted());
+        const std::string decoyPid = std::to_string(decoy.processId());
+
+        Fixture fixture;
+        fixture.folder.write("PID.txt", decoyPid);
+        fixture.folder.write("currentHotkey.txt", "ctrl + alt + s");
+        fixture.start();
+        QVERIFY(!probeAnswer());
+        QTest::qWait(200);
+        QVERIFY(!fixture.button().isRunning());
+
+        // Started, and then the file names the decoy again, as after an edit or a reboot.
+        fixture.click();
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.printed("Listening for hotkey"), 10000);
+        const auto listener = fixture.pidInFile();
+        fixture.folder.write("PID.txt", decoyPid);
+        fixture.click();
+        QTRY_VERIFY(fixture.printed("No hotkey listener runs as process " + decoyPid));
+        QVERIFY(!fixture.button().isRunning());
+        QVERIFY(!fixture.printed("$ kill"));
+        QCOMPARE(decoy.state(), QProcess::Running);
+        QVERIFY(listener && isListenerProcess(*listener));
+        fixture.folder.write("PID.txt", std::to_string(*listener));
+        decoy.kill();
+        decoy.waitForFinished();
+    }
+
+    void noNumberAboveZeroIsEverSignalled_data() {
+        QTest::addColumn<QByteArray>("pidFile");
+        QTest::newRow("zero") << QByteArray("0");
+        QTest::newRow("minus one") << QByteArray("-1");
+        QTest::newRow("letters") << QByteArray("quorvel");
+    }
+
+    void noNumberAboveZeroIsEverSignalled() {
+        QFETCH(QByteArray, pidFile);
+        Fixture fixture;
+        fixture.folder.write("PID.txt", pidFile.toStdString());
+        fixture.folder.write("currentHotkey.txt", "ctrl + alt + s");
+        fixture.start();
+        QVERIFY(!probeAnswer());
+        // From the stop look, with the file spoiled while the listener runs.
+        fixture.click();
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.printed("Listening for hotkey"), 10000);
+        const auto listener = fixture.pidInFile();
+        fixture.folder.write("PID.txt", pidFile.toStdString());
+        fixture.click();
+        QTRY_VERIFY(fixture.printed("No PID found to kill.\n"));
+        QVERIFY(!fixture.printed("$ kill"));
+        fixture.folder.write("PID.txt", std::to_string(*listener));
+    }
+
+    void twoQuickPressesEndAtPlay() {
+        Fixture fixture;
+        fixture.folder.write("currentHotkey.txt", "ctrl + alt + s");
+        fixture.start();
+        fixture.click();
+        fixture.click();
+        QVERIFY(!fixture.button().isRunning());
+        // The stop read the PID file before the listener wrote it; the launch goes on regardless.
+        QTRY_VERIFY(fixture.printed("No PID found to kill.\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.printed("Listening for hotkey"), 10000);
+        QTest::qWait(200);
+        QVERIFY(!fixture.button().isRunning());
+    }
+
+    void theProbeAnswerReplacesTheLookOfAnEarlierPress() {
+        Fixture fixture;
+        fixture.folder.write("currentHotkey.txt", "ctrl + alt + s");
+        fixture.subject = std::make_unique<AppUnderTest>();
+        // Before the event loop has run once, so before the probe can have answered.
+        fixture.click();
+        QVERIFY(fixture.button().isRunning());
+        QTRY_VERIFY(!fixture.button().isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.printed("Listening for hotkey"), 10000);
+        QVERIFY(!fixture.button().isRunning());
+    }
+
+    void theStartUpProbeFindsARunningListener() {
+        Fixture fixture;
+        QProcess listener;
+        listener.setProgram(QString::fromUtf8(ZELVAR_LISTENER_PATH));
+        listener.setArguments({"ctrl + alt + s"});
+        listener.setProcessChannelMode(QProcess::ForwardedChannels);
+        listener.start();
+        QVERIFY(listener.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.printed("Listening for hotkey"), 10000);
+        fixture.start();
+        QTRY_VERIFY(fixture.button().isRunning());
+        listener.kill();
+        listener.waitForFinished();
+    }
+};
+
+QTEST_MAIN(RunHotkeyListenerButtonTest)
+#include "RunHotkeyListenerButtonTest.moc"
