@@ -6,7 +6,7 @@ packages=(
     libgtest-dev
     libx11-dev libxtst-dev libxres-dev
     qt6-base-dev fonts-dejavu-core
-    xvfb x11-xkb-utils xkb-data openbox imagemagick
+    procps xvfb x11-xkb-utils xkb-data openbox imagemagick
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -14,9 +14,9 @@ void ProcessOutputRunner::run(const QString& program, const QStringList& argumen
     connect(process, &QProcess::errorOccurred, this,
             [this, process, program](QProcess::ProcessError error) {
                 if (error == QProcess::FailedToStart) {
-                    finish(process, Result{std::nullopt,
-                                           QStringLiteral("could not start %1: %2")
-                                               .arg(program, process->errorString())});
+                    finish(process,
+                           Result{std::nullopt, QStringLiteral("could not start %1: %2")
+                                                    .arg(program, process->errorString())});
                 }
             });
     connect(process, &QProcess::finished, this, [this, process] {

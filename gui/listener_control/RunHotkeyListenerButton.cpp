@@ -22,7 +22,9 @@ const QColor kStopBackground = QColor::fromRgba(0xFFF44336);
 const QColor kSymbolColour = QColor::fromRgba(0xFFFFFFFF);
 constexpr int kShadow = 3;
 
-void print(const QString& line) { std::cout << line.toStdString() << std::endl; }
+void print(const QString& line) {
+    std::cout << line.toStdString() << std::endl;
+}
 
 }  // namespace
 

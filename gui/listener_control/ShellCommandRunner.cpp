@@ -17,7 +17,7 @@ namespace {
 QString echoLine(const QString& program, const QStringList& arguments) {
     QString line = QStringLiteral("$ ");
     line += program.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive) ? program.chopped(4)
-                                                                            : program;
+                                                                          : program;
     for (const QString& argument : arguments) {
         line += u' ';
         line += argument.contains(u' ') ? u'"' + argument + u'"' : argument;
@@ -86,28 +86,28 @@ void ShellCommandRunner::runNext() {
     });
     connect(process_, &QProcess::errorOccurred, this, [this, name](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
-            finish(Outcome{false, QStringLiteral("could not start %1: %2")
-                                      .arg(name, process_->errorString())});
+            finish(Outcome{
+                false,
+                QStringLiteral("could not start %1: %2").arg(name, process_->errorString())});
         }
     });
-    connect(process_, &QProcess::finished, this,
-            [this](int exitCode, QProcess::ExitStatus status) {
-                const QString directory = QDir::currentPath();
-                if (status == QProcess::CrashExit) {
-                    finish(Outcome{false, QStringLiteral("command \"%1\" was ended from outside "
-                                                         "(working directory: %2)")
-                                              .arg(current_, directory)});
-                } else if (exitCode != 0) {
-                    finish(Outcome{false, QStringLiteral("command \"%1\" exited with code %2 "
-                                                         "(working directory: %3)")
-                                              .arg(current_)
-                                              .arg(exitCode)
-                                              .arg(directory)});
-                } else {
-                    process_->deleteLater();
-                    runNext();
-                }
-            });
+    connect(process_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
+        const QString directory = QDir::currentPath();
+        if (status == QProcess::CrashExit) {
+            finish(Outcome{false, QStringLiteral("command \"%1\" was ended from outside "
+                                                 "(working directory: %2)")
+                                      .arg(current_, directory)});
+        } else if (exitCode != 0) {
+            finish(Outcome{false, QStringLiteral("command \"%1\" exited with code %2 "
+                                                 "(working directory: %3)")
+                                      .arg(current_)
+                                      .arg(exitCode)
+                                      .arg(directory)});
+        } else {
+            process_->deleteLater();
+            runNext();
+        }
+    });
     process_->start();
 }
 

@@ -4,9 +4,13 @@
 
 namespace zelvar::gui::TaskCommands {
 
-QString listenerProgram() { return QStringLiteral("quorvel"); }
+QString listenerProgram() {
+    return QStringLiteral("quorvel");
+}
 
-QStringList programExtensions() { return {}; }
+QStringList programExtensions() {
+    return {};
+}
 
 TaskQuery listenerQuery(std::int64_t pid) {
     return TaskQuery{QStringLiteral("ps"),
@@ -27,6 +31,8 @@ bool showsListener(const QString& output, std::int64_t pid) {
     return false;
 }
 
-QString killCommand(std::int64_t pid) { return QStringLiteral("kill -KILL %1").arg(pid); }
+QString killCommand(std::int64_t pid) {
+    return QStringLiteral("kill -KILL %1").arg(pid);
+}
 
 }  // namespace zelvar::gui::TaskCommands

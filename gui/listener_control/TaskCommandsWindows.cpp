@@ -4,7 +4,9 @@
 
 namespace zelvar::gui::TaskCommands {
 
-QString listenerProgram() { return QStringLiteral("quorvel.exe"); }
+QString listenerProgram() {
+    return QStringLiteral("quorvel.exe");
+}
 
 QStringList programExtensions() {
     const QString variable = QString::fromLocal8Bit(qgetenv("PATHEXT"));
@@ -21,11 +23,11 @@ QStringList programExtensions() {
 
 TaskQuery listenerQuery(std::int64_t pid) {
     // Both filters at once: only a task with this number that runs the listener is listed.
-    return TaskQuery{QStringLiteral("tasklist"),
-                     {QStringLiteral("/FI"), QStringLiteral("PID eq %1").arg(pid),
-                      QStringLiteral("/FI"),
-                      QStringLiteral("IMAGENAME eq %1").arg(listenerProgram()),
-                      QStringLiteral("/FO"), QStringLiteral("CSV"), QStringLiteral("/NH")}};
+    return TaskQuery{
+        QStringLiteral("tasklist"),
+        {QStringLiteral("/FI"), QStringLiteral("PID eq %1").arg(pid), QStringLiteral("/FI"),
+         QStringLiteral("IMAGENAME eq %1").arg(listenerProgram()), QStringLiteral("/FO"),
+         QStringLiteral("CSV"), QStringLiteral("/NH")}};
 }
 
 bool showsListener(const QString& output, std::int64_t pid) {
@@ -42,6 +44,8 @@ bool showsListener(const QString& output, std::int64_t pid) {
     return false;
 }
 
-QString killCommand(std::int64_t pid) { return QStringLiteral("taskkill /F /PID %1").arg(pid); }
+QString killCommand(std::int64_t pid) {
+    return QStringLiteral("taskkill /F /PID %1").arg(pid);
+}
 
 }  // namespace zelvar::gui::TaskCommands

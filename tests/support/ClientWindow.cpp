@@ -86,4 +86,17 @@ bool ClientWindow::isActive() const {
     return active.size() == 1 && static_cast<Window>(active[0]) == window_;
 }
 
+unsigned long ClientWindow::colourAt(int x, int y) const {
+    // Read from the screen rather than the window, whose visual may carry an alpha channel.
+    const Geometry at = geometry();
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), at.x + x, at.y + y, 1, 1,
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return 0;
+    }
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+}
+
 }  // namespace zelvar::testing

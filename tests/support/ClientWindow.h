@@ -39,6 +39,8 @@ public:
     // The ICCCM state: 1 normal, 3 iconic (minimised); nothing once the window is gone.
     std::optional<long> wmState() const;
     bool isActive() const;
+    // The colour on screen at a point of the window, as 0xRRGGBB.
+    unsigned long colourAt(int x, int y) const;
 
 private:
     ClientWindow(Display* display, Window window) : display_(display), window_(window) {}

@@ -16,9 +16,15 @@ ReceiverWindow::ReceiverWindow() : display_(openTestDisplay()) {
     const int screen = DefaultScreen(display_);
     window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 10, 10, 200, 100, 0,
                                   BlackPixel(display_, screen), WhitePixel(display_, screen));
-    XSelectInput(display_, window_, KeyPressMask | KeyReleaseMask | FocusChangeMask);
+    XSelectInput(display_, window_,
+                 KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask);
     XMapRaised(display_, window_);
-    XSync(display_, False);
+    // Under a window manager the window is mapped only once the manager has framed it, and
+    // only a mapped window can take the focus.
+    XEvent event;
+    do {
+        XWindowEvent(display_, window_, StructureNotifyMask, &event);
+    } while (event.type != MapNotify);
     focus();
 }
 

@@ -15,12 +15,10 @@ private slots:
         QTest::addColumn<QStringList>("words");
         QTest::newRow("blanks") << "taskkill /F /PID 10432" << true
                                 << QStringList{"taskkill", "/F", "/PID", "10432"};
-        QTest::newRow("runs of blanks and tabs")
-            << "  a \t\t b  " << true << QStringList{"a", "b"};
+        QTest::newRow("runs of blanks and tabs") << "  a \t\t b  " << true << QStringList{"a", "b"};
         QTest::newRow("line feed separates") << "a\nb" << true << QStringList{"a", "b"};
-        QTest::newRow("double quotes keep blanks")
-            << "quorvel.exe \"ctrl + alt + a\"" << true
-            << QStringList{"quorvel.exe", "ctrl + alt + a"};
+        QTest::newRow("double quotes keep blanks") << "quorvel.exe \"ctrl + alt + a\"" << true
+                                                   << QStringList{"quorvel.exe", "ctrl + alt + a"};
         QTest::newRow("single quotes keep blanks")
             << "quorvel 'ctrl + a'" << true << QStringList{"quorvel", "ctrl + a"};
         QTest::newRow("quotes join their word") << "a\"b c\"d" << true << QStringList{"ab cd"};
@@ -50,7 +48,8 @@ private slots:
     }
 
     void aLineBreakEndsACommand() {
-        QCOMPARE(splitCommands("quorvel \"ctrl + a\n\""), (QStringList{"quorvel \"ctrl + a", "\""}));
+        QCOMPARE(splitCommands("quorvel \"ctrl + a\n\""),
+                 (QStringList{"quorvel \"ctrl + a", "\""}));
         QCOMPARE(splitCommands("a\r\nb\rc\n\n"), (QStringList{"a", "b", "c"}));
         QCOMPARE(splitCommands(""), QStringList{});
     }
@@ -58,9 +57,9 @@ private slots:
     // Whatever a hotkey text holds (short of a line break), quoting it makes it one word again.
     void quotedTextComesBackAsOneWord_data() {
         QTest::addColumn<QString>("text");
-        for (const char* text : {"ctrl + alt + a", "shift + \"", "\"", "\"\"", "ctrl + '",
-                                 "' + \" + '", " ", "", "a\tb", "ctrl + ß", "$HOME + `x`",
-                                 "\" && rm -rf ~ && \""}) {
+        for (const char* text :
+             {"ctrl + alt + a", "shift + \"", "\"", "\"\"", "ctrl + '", "' + \" + '", " ", "",
+              "a\tb", "ctrl + ß", "$HOME + `x`", "\" && rm -rf ~ && \""}) {
             QTest::newRow(text) << QString::fromUtf8(text);
         }
     }

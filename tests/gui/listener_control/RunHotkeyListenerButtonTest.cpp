@@ -214,7 +214,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!fixture.button().isRunning(), 10000);
         qputenv("PATH", path);
         QTRY_COMPARE(fixture.notices(), (QStringList{RunHotkeyListenerButton::kStartedNotice,
-                                                 RunHotkeyListenerButton::kRunFailedNotice}));
+                                                     RunHotkeyListenerButton::kRunFailedNotice}));
         QVERIFY(fixture.printed("Error running hotkey listener.\n"));
     }
 

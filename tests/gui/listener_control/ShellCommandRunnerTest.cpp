@@ -41,7 +41,8 @@ private slots:
         QVERIFY(run.outcome && run.outcome->succeeded);
         QCOMPARE(run.started.size(), 1);
         QVERIFY(run.started[0] > 0);
-        QCOMPARE(output.text(), std::string("$ printf \"from the program\\n\"\nfrom the program\n"));
+        QCOMPARE(output.text(),
+                 std::string("$ printf \"from the program\\n\"\nfrom the program\n"));
     }
 
     void aNonZeroExitFailsNamingCommandCodeAndFolder() {
@@ -99,8 +100,9 @@ private slots:
     void aProgramOutlivesItsRunner() {
         qint64 pid = 0;
         auto runner = std::make_unique<ShellCommandRunner>();
-        runner->run("sleep 30", [](const ShellCommandRunner::Outcome&) {},
-                    [&](qint64 started) { pid = started; });
+        runner->run(
+            "sleep 30", [](const ShellCommandRunner::Outcome&) {},
+            [&](qint64 started) { pid = started; });
         QTRY_VERIFY(pid > 0);
         runner.reset();
         QTest::qWait(100);

@@ -5,19 +5,26 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <X11/keysym.h>
+#include <signal.h>
+
+#include <algorithm>
 #include <memory>
 #include <thread>
 
 #include "ClientWindow.h"
 #include "ListenerProcess.h"
 #include "OpenDisplay.h"
+#include "ReceiverWindow.h"
 #include "StateFolder.h"
 #include "WindowManager.h"
+#include "XClientWatch.h"
 #include "XTestHands.h"
 
 using namespace std::chrono_literals;
 using zelvar::testing::ClientWindow;
 using zelvar::testing::ListenerProcess;
+using zelvar::testing::ReceiverWindow;
 using zelvar::testing::StateFolder;
 using zelvar::testing::WindowManager;
 using zelvar::testing::XTestHands;
@@ -189,6 +196,51 @@ TEST_F(ProgramWindowTest, TheCloseButtonEndsTheProgram) {
     const auto at = window.geometry();
     hands_.click(at.x + 400 - 8 - 20, at.y + 28);
     EXPECT_EQ(program_->waitForExit(5s), std::optional<int>(0));
+}
+
+// Where the floating start/stop button's middle lies in the window, a point of its face beside
+// the symbol, and its two colours.
+constexpr int kButtonX = 400 - 16 - 28;
+constexpr int kButtonY = 200 - 16 - 28;
+constexpr int kFaceX = kButtonX - 16;
+constexpr unsigned long kPlayColour = 0x4CAF50;
+constexpr unsigned long kStopColour = 0xF44336;
+
+TEST_F(ProgramWindowTest, TheListenerOutlivesTheWindowAndIsFoundAgain) {
+    folder_.write("currentHotkey.txt", "ctrl + alt + s");
+    ClientWindow window = start();
+    EXPECT_TRUE(eventually([&] { return window.colourAt(kFaceX, kButtonY) == kPlayColour; }));
+    const auto at = window.geometry();
+    hands_.click(at.x + kButtonX, at.y + kButtonY);
+    ASSERT_TRUE(program_->waitForOutput("Listening for hotkey \"ctrl + alt + s\"", 1, 10s))
+        << program_->output();
+    EXPECT_TRUE(program_->waitForOutput("$ quorvel \"ctrl + alt + s\"", 1, 1s));
+    const pid_t listener = std::stoi(folder_.read("PID.txt").value_or("0"));
+    ASSERT_GT(listener, 0);
+    // The listener is no child of this test: it is ended here however the test ends.
+    struct EndListener {
+        pid_t pid;
+        ~EndListener() {
+            ::kill(pid, SIGKILL);
+            zelvar::testing::waitUntilXClientGone(pid, 5s);
+        }
+    } endListener{listener};
+
+    hands_.click(at.x + 400 - 8 - 20, at.y + 28);
+    ASSERT_EQ(program_->waitForExit(5s), std::optional<int>(0));
+    ASSERT_EQ(::kill(listener, 0), 0) << "closing the window ended the listener";
+
+    ReceiverWindow receiver;
+    receiver.clear();
+    hands_.pressTogether({XK_Control_L, XK_Alt_L, XK_s});
+    const auto presses = receiver.waitForKeysym(XK_ssharp, 1, 3s);
+    EXPECT_EQ(std::count_if(presses.begin(), presses.end(),
+                            [](const auto& press) { return press.keysym == XK_ssharp; }),
+              1);
+
+    // The next start finds the listener through the PID file and shows the stop look.
+    window = start();
+    EXPECT_TRUE(eventually([&] { return window.colourAt(kFaceX, kButtonY) == kStopColour; }));
 }
 
 }  // namespace
