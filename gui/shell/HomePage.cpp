@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "CurrentHotKey.h"
 #include "DraggableAppBar.h"
 #include "NoticeHost.h"
 #include "ObscuredTextFieldSample.h"
@@ -29,6 +30,8 @@ HomePage::HomePage(WindowControl& window, QWidget* parent)
     hotkeyRowPlace_->setObjectName(QStringLiteral("hotkeyRowPlace"));
     auto* hotkeyRowLayout = new QHBoxLayout(hotkeyRowPlace_);
     hotkeyRowLayout->setContentsMargins(0, 0, 0, 0);
+    hotkeyRowLayout->addWidget(
+        new CurrentHotKey(QStringLiteral("Current Hotkey"), hotkeyDisplayKey_, hotkeyRowPlace_));
 
     auto* hotkeyRow = new QHBoxLayout;
     hotkeyRow->setSpacing(0);

@@ -111,15 +111,11 @@ private slots:
         QCOMPARE(hotkeyRow.left(), 10);
         QCOMPARE(hotkeyRow.top(), bar.bottom() + 1 + 10);
 
-        // With a row of some height in its place, the test field sits 10 below it.
-        auto* stand_in = new QWidget;
-        stand_in->setFixedSize(200, 40);
-        subject.page().hotkeyRowPlace()->layout()->addWidget(stand_in);
-        QTRY_COMPARE(subject.placeOf(subject.page().hotkeyRowPlace()).height(), 40);
+        QVERIFY(hotkeyRow.height() > 20);
         const QRect field = subject.placeOf(subject.page().testField());
         QCOMPARE(field.left(), 15);
         QCOMPARE(field.width(), 250);
-        QCOMPARE(field.top(), bar.bottom() + 1 + 10 + 40 + 10);
+        QCOMPARE(field.top(), hotkeyRow.bottom() + 1 + 10);
 
         const QRect button = subject.placeOf(subject.page().floatingButtonPlace());
         QCOMPARE(button.bottomRight(), QPoint(399 - 16, 199 - 16));
@@ -186,7 +182,12 @@ private slots:
         const auto rectangle = subject.page().testFieldKey().rectangle();
         QVERIFY(rectangle.has_value());
         QCOMPARE(*rectangle, subject.placeOf(subject.page().testField()));
-        QVERIFY(!subject.page().hotkeyDisplayKey().rectangle().has_value());
+        auto* recorder = subject.page().findChild<QWidget*>("hotKeyDisplay");
+        QCOMPARE(subject.page().hotkeyDisplayKey().rectangle(),
+                 std::optional<QRect>(subject.placeOf(recorder)));
+        QCOMPARE(subject.page().runButtonKey().rectangle(),
+                 std::optional<QRect>(subject.placeOf(
+                     subject.page().findChild<QWidget*>("runHotkeyListenerButton"))));
         subject.page().testField()->hide();
         QVERIFY(!subject.page().testFieldKey().rectangle().has_value());
     }

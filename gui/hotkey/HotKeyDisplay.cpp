@@ -1,0 +1,213 @@
+#include "HotKeyDisplay.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "HotkeyCheck.h"
+#include "HotkeyNames.h"
+#include "ListenerProbe.h"
+#include "SimpleSnackBar.h"
+#include "StartupHotkey.h"
+#include "StateFileTasks.h"
+
+namespace zelvar::gui {
+
+namespace {
+
+const QColor kBlue = QColor::fromRgba(0xFF2196F3);
+const QColor kGrey = QColor::fromRgba(0xFF9E9E9E);
+const QColor kRed = QColor::fromRgba(0xFFF44336);
+const QColor kWhite = QColor::fromRgba(0xFFFFFFFF);
+const QColor kHoverFill = QColor::fromRgba(0x1A2196F3);
+constexpr int kBorder = 2;
+constexpr qreal kCornerRadius = 4;
+constexpr int kVerticalPadding = 1;
+
+int horizontalPadding(bool recording) {
+    return recording ? 8 : 6;
+}
+
+bool contains(const std::vector<RecordedKey>& keys, const RecordedKey& key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+}  // namespace
+
+HotKeyDisplay::HotKeyDisplay(QWidget* parent) : QWidget(parent), currentHotkey_(startupHotkey()) {
+    setObjectName(QStringLiteral("hotKeyDisplay"));
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    // The field joins the focus chain only while it records.
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QFont textFont = font();
+    textFont.setPixelSize(14);
+    setFont(textFont);
+}
+
+QString HotKeyDisplay::shownText() const {
+    if (isRecording_) {
+        return pendingLabel_.isEmpty() ? kPressAKeyText : pendingLabel_;
+    }
+    return currentHotkey_.isEmpty() ? kNoHotkeyText : currentHotkey_;
+}
+
+QSize HotKeyDisplay::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return QSize(
+        metrics.horizontalAdvance(shownText()) + 2 * (horizontalPadding(isRecording_) + kBorder),
+        metrics.height() + 2 * (kVerticalPadding + kBorder));
+}
+
+void HotKeyDisplay::changed() {
+    updateGeometry();
+    update();
+}
+
+void HotKeyDisplay::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor border = isRecording_ ? kRed : (isHovered_ ? kBlue : kGrey);
+    const QRectF box =
+        QRectF(rect()).adjusted(kBorder / 2.0, kBorder / 2.0, -kBorder / 2.0, -kBorder / 2.0);
+    painter.setPen(QPen(border, kBorder));
+    painter.setBrush(isHovered_ ? kHoverFill : QColor(Qt::transparent));
+    painter.drawRoundedRect(box, kCornerRadius, kCornerRadius);
+    painter.setPen(isHovered_ ? kBlue : kWhite);
+    const int padding = horizontalPadding(isRecording_) + kBorder;
+    painter.drawText(
+        rect().adjusted(padding, kBorder + kVerticalPadding, -padding, -kBorder - kVerticalPadding),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
+}
+
+void HotKeyDisplay::enterEvent(QEnterEvent*) {
+    isHovered_ = true;
+    changed();
+}
+
+void HotKeyDisplay::leaveEvent(QEvent*) {
+    isHovered_ = false;
+    changed();
+}
+
+void HotKeyDisplay::mousePressEvent(QMouseEvent*) {
+    pressedHere_ = true;
+}
+
+void HotKeyDisplay::mouseReleaseEvent(QMouseEvent* event) {
+    // A click is a press and a release on the field.
+    if (pressedHere_ && rect().contains(event->position().toPoint())) {
+        startRecording();
+    }
+    pressedHere_ = false;
+}
+
+void HotKeyDisplay::startRecording() {
+    isRecording_ = true;
+    pendingLabel_.clear();
+    pressedKeys_.clear();
+    heldKeys_.clear();
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus(Qt::MouseFocusReason);
+    changed();
+}
+
+bool HotKeyDisplay::event(QEvent* event) {
+    if (isRecording_) {
+        // While recording every key is the user's hotkey: no shortcut of the window and no
+        // focus move by Tab may take it.
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            keyPressEvent(static_cast<QKeyEvent*>(event));
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void HotKeyDisplay::keyPressEvent(QKeyEvent* event) {
+    if (!isRecording_) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat()) {
+        return;
+    }
+    const RecordedKey key = RecordedKey::fromEvent(*event);
+    if (!contains(pressedKeys_, key)) {
+        pressedKeys_.push_back(key);
+    }
+    if (!contains(heldKeys_, key)) {
+        heldKeys_.push_back(key);
+    }
+    pendingLabel_ = hotkeyText(pressedKeys_);
+    changed();
+}
+
+void HotKeyDisplay::keyReleaseEvent(QKeyEvent* event) {
+    if (!isRecording_) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat()) {
+        return;
+    }
+    const RecordedKey key = RecordedKey::fromEvent(*event);
+    heldKeys_.erase(std::remove(heldKeys_.begin(), heldKeys_.end(), key), heldKeys_.end());
+    pendingLabel_ = hotkeyText(pressedKeys_);
+    changed();
+    if (heldKeys_.empty()) {
+        finalizeHotkey();
+    }
+}
+
+void HotKeyDisplay::finalizeHotkey() {
+    isRecording_ = false;
+    currentHotkey_ = pendingLabel_;
+    hotkeyTest(currentHotkey_);
+    // The end of a recording takes the field out of the focus chain; that is no loss of focus.
+    setFocusPolicy(Qt::NoFocus);
+    clearFocus();
+    changed();
+    isProcessRunning(this, [this](bool running) {
+        openSimpleSnackBar(this, running ? kRestartNotice : kStartNotice);
+    });
+}
+
+void HotKeyDisplay::hotkeyTest(const QString& text) {
+    if (checkHotkey(this, text)) {
+        StateFileTasks::writeHotkey(text);
+    } else {
+        currentHotkey_.clear();
+        StateFileTasks::writeHotkey(QString());
+    }
+}
+
+void HotKeyDisplay::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    // The window losing the focus to another program keeps the field's place in it.
+    if (isRecording_ && event->reason() != Qt::ActiveWindowFocusReason &&
+        event->reason() != Qt::PopupFocusReason) {
+        clearAfterFocusLoss();
+    }
+}
+
+void HotKeyDisplay::clearAfterFocusLoss() {
+    currentHotkey_.clear();
+    pendingLabel_.clear();
+    isRecording_ = false;
+    pressedKeys_.clear();
+    heldKeys_.clear();
+    setFocusPolicy(Qt::NoFocus);
+    StateFileTasks::writeHotkey(QString());
+    changed();
+}
+
+}  // namespace zelvar::gui

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+#include "RecordedKey.h"
+
+namespace zelvar::gui {
+
+// The hotkey recorder field. Idle it shows the current hotkey; a click starts a recording of
+// the keys held down together, which ends when the last of them is released: the text is
+// checked, stored, and a notice says whether the listener must be started or restarted.
+class HotKeyDisplay : public QWidget {
+    Q_OBJECT
+public:
+    explicit HotKeyDisplay(QWidget* parent = nullptr);
+
+    bool isRecording() const { return isRecording_; }
+    bool isHovered() const { return isHovered_; }
+    const QString& currentHotkey() const { return currentHotkey_; }
+    const QString& pendingLabel() const { return pendingLabel_; }
+    // What the field shows now.
+    QString shownText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    static inline const QString kNoHotkeyText = QStringLiteral("No Hotkey Selected");
+    static inline const QString kPressAKeyText = QStringLiteral("(press a key)");
+    static inline const QString kRestartNotice =
+        QStringLiteral("Restart listener for changes to take effect.");
+    static inline const QString kStartNotice =
+        QStringLiteral("Start listener to use the new hotkey.");
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void startRecording();
+    void finalizeHotkey();
+    void hotkeyTest(const QString& text);
+    void clearAfterFocusLoss();
+    void changed();
+
+    bool isHovered_ = false;
+    QString currentHotkey_;
+    bool isRecording_ = false;
+    QString pendingLabel_;
+    std::vector<RecordedKey> pressedKeys_;
+    std::vector<RecordedKey> heldKeys_;
+    bool pressedHere_ = false;
+};
+
+}  // namespace zelvar::gui
