@@ -1,0 +1,278 @@
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "AppUnderTest.h"
+#include "HotKeyDisplay.h"
+#include "KeyEvents.h"
+#include "ObscuredTextFieldSample.h"
+#include "ScopedWorkingDirectory.h"
+#include "StartupHotkey.h"
+#include "StateFileTasks.h"
+#include "StateFolder.h"
+
+using namespace std::chrono_literals;
+using namespace zelvar::gui::testing;
+using zelvar::gui::HotKeyDisplay;
+using zelvar::testing::ScopedWorkingDirectory;
+using zelvar::testing::StateFolder;
+
+// Key presses (true) and releases (false), in order.
+using KeyEvents = QList<QPair<bool, PhysicalKey>>;
+Q_DECLARE_METATYPE(PhysicalKey)
+
+namespace {
+
+const QString kTooFew = QStringLiteral("Please select 2 or more keys.");
+const QString kPattern =
+    QStringLiteral("Hotkey must contain Ctrl, Alt, or Shift and at least one letter.");
+
+// The page in a state folder of its own, its recorder field, and the notices it showed.
+struct Recorder {
+    StateFolder folder;
+    ScopedWorkingDirectory inside{folder.root()};
+    std::unique_ptr<AppUnderTest> subject;
+    QStringList notices;
+
+    explicit Recorder(const QString& startup = QString()) {
+        zelvar::gui::setStartupHotkey(startup);
+        subject = std::make_unique<AppUnderTest>();
+        subject->notices().setAnimationDuration(1ms);
+        QObject::connect(&subject->notices(), &zelvar::gui::NoticeHost::noticeShown,
+                         [this](const QString& message) { notices << message; });
+        subject->window->activateWindow();
+        [[maybe_unused]] const bool active =
+            QTest::qWaitFor([&] { return subject->window->isActiveWindow(); });
+    }
+    ~Recorder() {
+        subject.reset();
+        zelvar::gui::StateFileTasks::waitForPendingWork();
+    }
+
+    HotKeyDisplay& field() const { return *subject->window->findChild<HotKeyDisplay*>(); }
+    void click() const { QTest::mouseClick(&field(), Qt::LeftButton); }
+    // Key events go where the keyboard focus is, as the user's do.
+    void send(QEvent::Type type, const PhysicalKey& key, bool repeat = false) const {
+        QWidget* target = QApplication::focusWidget();
+        QVERIFY2(target != nullptr, "nothing has the keyboard focus");
+        QKeyEvent event = keyEvent(type, key, repeat);
+        QApplication::sendEvent(target, &event);
+    }
+    void down(const PhysicalKey& key) const { send(QEvent::KeyPress, key); }
+    void up(const PhysicalKey& key) const { send(QEvent::KeyRelease, key); }
+    std::optional<std::string> stored() const {
+        zelvar::gui::StateFileTasks::waitForPendingWork();
+        return folder.read("currentHotkey.txt");
+    }
+    QRgb borderColour() const {
+        const QRect place = subject->placeOf(&field());
+        return subject->picture().pixel(place.left() + place.width() / 2, place.top());
+    }
+};
+
+}  // namespace
+
+class HotKeyDisplayTest : public QObject {
+    Q_OBJECT
+private slots:
+    void showsTheStartupHotkeyAndKeepsIt() {
+        Recorder recorder(QStringLiteral("ctrl + alt + q"));
+        QCOMPARE(recorder.field().shownText(), QStringLiteral("ctrl + alt + q"));
+        recorder.folder.write("currentHotkey.txt", "shift + x");
+        AppUnderTest second;
+        QCOMPARE(second.window->findChild<HotKeyDisplay*>()->shownText(),
+                 QStringLiteral("ctrl + alt + q"));
+        Recorder empty;
+        QCOMPARE(empty.field().shownText(), HotKeyDisplay::kNoHotkeyText);
+    }
+
+    void holdControlPressA() {
+        Recorder recorder;
+        recorder.click();
+        QVERIFY(recorder.field().isRecording());
+        QCOMPARE(recorder.field().shownText(), HotKeyDisplay::kPressAKeyText);
+        recorder.down(kControlLeft);
+        QCOMPARE(recorder.field().shownText(), QStringLiteral("ctrl"));
+        recorder.down(kA);
+        QCOMPARE(recorder.field().shownText(), QStringLiteral("ctrl + a"));
+        recorder.up(kA);
+        QVERIFY(recorder.field().isRecording());
+        recorder.up(kControlLeft);
+        QVERIFY(!recorder.field().isRecording());
+        QCOMPARE(recorder.field().shownText(), QStringLiteral("ctrl + a"));
+        QCOMPARE(recorder.stored(), std::optional<std::string>("ctrl + a"));
+        QTRY_COMPARE(recorder.notices, QStringList{HotKeyDisplay::kStartNotice});
+        QVERIFY(!recorder.field().hasFocus());
+    }
+
+    void pressOrders_data() {
+        QTest::addColumn<KeyEvents>("events");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        using Events = KeyEvents;
+        QTest::newRow("Control released before A")
+            << Events{{true, kControlLeft}, {false, kControlLeft}} << "" << "No Hotkey Selected";
+        QTest::newRow("A and B in turn under Control")
+            << Events{{true, kControlLeft}, {true, kA}, {false, kA}, {true, kB}, {false, kB},
+                      {false, kControlLeft}}
+            << "ctrl + a + b" << "ctrl + a + b";
+        QTest::newRow("both Control keys and A")
+            << Events{{true, kControlLeft}, {true, kControlRight}, {true, kA}, {false, kA},
+                      {false, kControlRight}, {false, kControlLeft}}
+            << "ctrl + ctrl + a" << "ctrl + ctrl + a";
+        QTest::newRow("released in press order")
+            << Events{{true, kShiftLeft}, {true, kA}, {false, kShiftLeft}, {false, kA}}
+            << "shift + a" << "shift + a";
+        QTest::newRow("Shift lets go before the key it shifted")
+            << Events{{true, kShiftLeft},
+                      {true, PhysicalKey{Qt::Key_Exclam, 10, '!'}},
+                      {false, kShiftLeft},
+                      {false, PhysicalKey{Qt::Key_1, 10, '1'}}}
+            << "shift + !" << "shift + !";
+        QTest::newRow("a key held before the click lets go")
+            << Events{{false, kControlLeft}} << "" << "No Hotkey Selected";
+        QTest::newRow("Tab is recorded, not a focus move")
+            << Events{{true, kControlLeft}, {true, kTab}, {false, kTab}, {false, kControlLeft}}
+            << "ctrl + tab" << "ctrl + tab";
+        QTest::newRow("the space bar")
+            << Events{{true, kControlLeft}, {true, kSpace}, {false, kSpace},
+                      {false, kControlLeft}}
+            << "ctrl +  " << "ctrl +  ";
+        QTest::newRow("five keys")
+            << Events{{true, kControlLeft}, {true, kAltLeft}, {true, kShiftLeft}, {true, kA},
+                      {true, kB}, {false, kB}, {false, kA}, {false, kShiftLeft},
+                      {false, kAltLeft}, {false, kControlLeft}}
+            << "" << "No Hotkey Selected";
+    }
+
+    void pressOrders() {
+        QFETCH(KeyEvents, events);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        Recorder recorder;
+        recorder.click();
+        for (const auto& [down, key] : events) {
+            recorder.send(down ? QEvent::KeyPress : QEvent::KeyRelease, key);
+        }
+        QVERIFY(!recorder.field().isRecording());
+        QCOMPARE(recorder.field().shownText(), shown);
+        QCOMPARE(recorder.stored(), std::optional<std::string>(stored.toStdString()));
+        // The probe's notice always comes last; a refusal's came before it.
+        QTRY_VERIFY(!recorder.notices.isEmpty() &&
+                    recorder.notices.last() == HotKeyDisplay::kStartNotice);
+        QCOMPARE(recorder.notices.size(), stored.isEmpty() ? 2 : 1);
+    }
+
+    // Held alone long enough to repeat, a key neither ends the recording nor adds itself twice.
+    void keyRepeatAddsNothing() {
+        Recorder recorder;
+        recorder.click();
+        recorder.down(kA);
+        for (int i = 0; i < 5; ++i) {
+            recorder.send(QEvent::KeyRelease, kA, true);
+            recorder.send(QEvent::KeyPress, kA, true);
+        }
+        QVERIFY(recorder.field().isRecording());
+        QCOMPARE(recorder.field().pendingLabel(), QStringLiteral("a"));
+        recorder.down(kControlLeft);
+        recorder.up(kA);
+        recorder.up(kControlLeft);
+        QCOMPARE(recorder.stored(), std::optional<std::string>("a + ctrl"));
+    }
+
+    void aClickDuringARecordingStartsAfresh() {
+        Recorder recorder;
+        recorder.click();
+        recorder.down(kControlLeft);
+        recorder.down(kA);
+        recorder.click();
+        QVERIFY(recorder.field().isRecording());
+        QCOMPARE(recorder.field().shownText(), HotKeyDisplay::kPressAKeyText);
+        recorder.down(kAltLeft);
+        recorder.down(kB);
+        recorder.up(kB);
+        recorder.up(kAltLeft);
+        QCOMPARE(recorder.stored(), std::optional<std::string>("alt + b"));
+    }
+
+    void clickingTheTestFieldDuringARecordingClearsTheHotkey() {
+        Recorder recorder(QStringLiteral("ctrl + alt + q"));
+        recorder.folder.write("currentHotkey.txt", "ctrl + alt + q");
+        recorder.click();
+        recorder.down(kControlLeft);
+        QTest::mouseClick(recorder.subject->page().testField()->lineEdit(), Qt::LeftButton);
+        QVERIFY(!recorder.field().isRecording());
+        QCOMPARE(recorder.field().shownText(), HotKeyDisplay::kNoHotkeyText);
+        QCOMPARE(recorder.stored(), std::optional<std::string>(""));
+        QTest::qWait(100);
+        QVERIFY(recorder.notices.isEmpty());
+        // The keys now go to the test field.
+        QVERIFY(recorder.subject->page().testField()->lineEdit()->hasFocus());
+    }
+
+    void theEndOfARecordingIsNoLossOfFocus() {
+        Recorder recorder;
+        recorder.click();
+        recorder.down(kControlLeft);
+        recorder.down(kA);
+        recorder.up(kA);
+        recorder.up(kControlLeft);
+        QTest::mouseClick(recorder.subject->page().testField()->lineEdit(), Qt::LeftButton);
+        QCOMPARE(recorder.field().shownText(), QStringLiteral("ctrl + a"));
+        QCOMPARE(recorder.stored(), std::optional<std::string>("ctrl + a"));
+    }
+
+    // A listener runs (a program of that name: the probe goes by the name) and the text is
+    // refused: the file is emptied and the notice asks for a restart.
+    void aRefusalWhileTheListenerRuns() {
+        QTemporaryDir programs;
+        const QString fakeListener = programs.filePath("quorvel");
+        QVERIFY(QFile::copy("/bin/sleep", fakeListener));
+        QProcess listener;
+        listener.start(fakeListener, {"30"});
+        QVERIFY(listener.waitForStarted());
+
+        Recorder recorder;
+        recorder.folder.write("PID.txt", std::to_string(listener.processId()));
+        recorder.folder.write("currentHotkey.txt", "ctrl + a");
+        recorder.click();
+        recorder.down(kA);
+        recorder.up(kA);
+        QCOMPARE(recorder.stored(), std::optional<std::string>(""));
+        QTRY_COMPARE(recorder.notices, (QStringList{kPattern, HotKeyDisplay::kRestartNotice}));
+        listener.kill();
+        listener.waitForFinished();
+    }
+
+    void looks() {
+        Recorder recorder(QStringLiteral("ctrl + a"));
+        HotKeyDisplay& field = recorder.field();
+        QCOMPARE(recorder.borderColour(), QRgb(0xFF9E9E9E));
+
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(&field, &enter);
+        QVERIFY(field.isHovered());
+        QCOMPARE(recorder.borderColour(), QRgb(0xFF2196F3));
+        const QRect place = recorder.subject->placeOf(&field);
+        // The blue fill at 10 % over the page's 0xFF222222: 0x22 + (0x21 - 0x22) * 26 / 255 …
+        const QRgb fill = recorder.subject->picture().pixel(place.left() + 3, place.center().y());
+        QCOMPARE(qRed(fill), 0x22 + (0x21 - 0x22) * 0x1A / 255);
+        QVERIFY(std::abs(qBlue(fill) - (0x22 + (0xF3 - 0x22) * 0x1A / 255)) <= 1);
+
+        recorder.click();
+        QCOMPARE(recorder.borderColour(), QRgb(0xFFF44336));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&field, &leave);
+        QCOMPARE(recorder.borderColour(), QRgb(0xFFF44336));
+        QCOMPARE(recorder.subject->picture().pixel(place.left() + 3, place.center().y()),
+                 QRgb(0xFF222222));
+        QCOMPARE(field.cursor().shape(), Qt::PointingHandCursor);
+    }
+};
+
+QTEST_MAIN(HotKeyDisplayTest)
+#include "HotKeyDisplayTest.moc"
