@@ -115,38 +115,46 @@ private slots:
         QTest::addColumn<QString>("shown");
         using Events = KeyEvents;
         QTest::newRow("Control released before A")
-            << Events{{true, kControlLeft}, {false, kControlLeft}} << "" << "No Hotkey Selected";
+            << Events{{true, kControlLeft}, {false, kControlLeft}} << ""
+            << "No Hotkey Selected";
         QTest::newRow("A and B in turn under Control")
-            << Events{{true, kControlLeft}, {true, kA}, {false, kA}, {true, kB}, {false, kB},
-                      {false, kControlLeft}}
-            << "ctrl + a + b" << "ctrl + a + b";
+            << Events{{true, kControlLeft}, {true, kA},  {false, kA},
+                      {true, kB},           {false, kB}, {false, kControlLeft}}
+            << "ctrl + a + b"
+            << "ctrl + a + b";
         QTest::newRow("both Control keys and A")
-            << Events{{true, kControlLeft}, {true, kControlRight}, {true, kA}, {false, kA},
-                      {false, kControlRight}, {false, kControlLeft}}
-            << "ctrl + ctrl + a" << "ctrl + ctrl + a";
+            << Events{{true, kControlLeft}, {true, kControlRight},  {true, kA},
+                      {false, kA},          {false, kControlRight}, {false, kControlLeft}}
+            << "ctrl + ctrl + a"
+            << "ctrl + ctrl + a";
         QTest::newRow("released in press order")
             << Events{{true, kShiftLeft}, {true, kA}, {false, kShiftLeft}, {false, kA}}
-            << "shift + a" << "shift + a";
+            << "shift + a"
+            << "shift + a";
         QTest::newRow("Shift lets go before the key it shifted")
             << Events{{true, kShiftLeft},
                       {true, PhysicalKey{Qt::Key_Exclam, 10, '!'}},
                       {false, kShiftLeft},
                       {false, PhysicalKey{Qt::Key_1, 10, '1'}}}
-            << "shift + !" << "shift + !";
-        QTest::newRow("a key held before the click lets go")
-            << Events{{false, kControlLeft}} << "" << "No Hotkey Selected";
+            << "shift + !"
+            << "shift + !";
+        QTest::newRow("a key held before the click lets go") << Events{{false, kControlLeft}} << ""
+                                                             << "No Hotkey Selected";
         QTest::newRow("Tab is recorded, not a focus move")
             << Events{{true, kControlLeft}, {true, kTab}, {false, kTab}, {false, kControlLeft}}
-            << "ctrl + tab" << "ctrl + tab";
+            << "ctrl + tab"
+            << "ctrl + tab";
         QTest::newRow("the space bar")
-            << Events{{true, kControlLeft}, {true, kSpace}, {false, kSpace},
-                      {false, kControlLeft}}
-            << "ctrl +  " << "ctrl +  ";
+            << Events{{true, kControlLeft}, {true, kSpace}, {false, kSpace}, {false, kControlLeft}}
+            << "ctrl +  "
+            << "ctrl +  ";
         QTest::newRow("five keys")
-            << Events{{true, kControlLeft}, {true, kAltLeft}, {true, kShiftLeft}, {true, kA},
-                      {true, kB}, {false, kB}, {false, kA}, {false, kShiftLeft},
-                      {false, kAltLeft}, {false, kControlLeft}}
-            << "" << "No Hotkey Selected";
+            << Events{{true, kControlLeft}, {true, kAltLeft},    {true, kShiftLeft},
+                      {true, kA},           {true, kB},          {false, kB},
+                      {false, kA},          {false, kShiftLeft}, {false, kAltLeft},
+                      {false, kControlLeft}}
+            << ""
+            << "No Hotkey Selected";
     }
 
     void pressOrders() {

@@ -24,24 +24,34 @@ private slots:
         QTest::newRow("empty") << "" << kPattern;
         QTest::newRow("a letter alone") << "a" << kPattern;
         QTest::newRow("ctrl alone") << "ctrl" << kTooFew;
-        QTest::newRow("ctrl + a") << "ctrl + a" << "";
-        QTest::newRow("ctrl + 1") << "ctrl + 1" << "";
-        QTest::newRow("ctrl + shift") << "ctrl + shift" << "";
-        QTest::newRow("four keys, seven pieces") << "ctrl + alt + shift + a" << "";
+        QTest::newRow("ctrl + a") << "ctrl + a"
+                                  << "";
+        QTest::newRow("ctrl + 1") << "ctrl + 1"
+                                  << "";
+        QTest::newRow("ctrl + shift") << "ctrl + shift"
+                                      << "";
+        QTest::newRow("four keys, seven pieces") << "ctrl + alt + shift + a"
+                                                 << "";
         QTest::newRow("five keys, nine pieces") << "ctrl + alt + shift + a + b" << kTooMany;
         QTest::newRow("four keys, eight pieces") << "ctrl + shift + arrow up + a" << kTooMany;
         QTest::newRow("ctrl + meta") << "ctrl + meta" << kMeta;
         QTest::newRow("meta + a") << "meta + a" << kPattern;
-        QTest::newRow("both Control keys") << "ctrl + ctrl" << "";
-        QTest::newRow("Control and the space bar") << "ctrl +  " << "";
+        QTest::newRow("both Control keys") << "ctrl + ctrl"
+                                           << "";
+        QTest::newRow("Control and the space bar") << "ctrl +  "
+                                                   << "";
         QTest::newRow("upper case") << "CTRL + A" << kPattern;
-        QTest::newRow("a nameless key") << "ctrl +  + a" << "";
+        QTest::newRow("a nameless key") << "ctrl +  + a"
+                                        << "";
         QTest::newRow("ctrl inside a word") << "xctrl + a" << kPattern;
         QTest::newRow("ctrl next to a digit") << "ctrl1 + a" << kPattern;
         QTest::newRow("ctrl next to an underscore") << "ctrl_ + a" << kPattern;
-        QTest::newRow("ctrl next to a non-ASCII letter") << "ctrlä + a" << "";
-        QTest::newRow("alt on the second line") << "a\nalt + b" << "";
-        QTest::newRow("shift with punctuation") << "shift + ," << "";
+        QTest::newRow("ctrl next to a non-ASCII letter") << "ctrlä + a"
+                                                         << "";
+        QTest::newRow("alt on the second line") << "a\nalt + b"
+                                                << "";
+        QTest::newRow("shift with punctuation") << "shift + ,"
+                                                << "";
         QTest::newRow("meta in a word") << "alt + metaphor" << kMeta;
     }
 

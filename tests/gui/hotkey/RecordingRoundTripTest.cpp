@@ -1,0 +1,75 @@
+// The road of a hotkey on the test display: physical keys pressed through XTest into the real
+// recorder field, the stored text given to the real listener, and the same keys pressed again.
+#include <QTest>
+#include <memory>
+
+#include "AppUnderTest.h"
+#include "HotKeyDisplay.h"
+#include "ListenerRun.h"
+#include "PhysicalKeys.h"
+#include "ScopedWorkingDirectory.h"
+#include "StateFileTasks.h"
+#include "StateFolder.h"
+
+using zelvar::gui::HotKeyDisplay;
+using zelvar::gui::testing::AppUnderTest;
+
+namespace {
+
+std::vector<std::string> toStrings(const QStringList& list) {
+    std::vector<std::string> strings;
+    for (const QString& item : list) {
+        strings.push_back(item.toStdString());
+    }
+    return strings;
+}
+
+}  // namespace
+
+class RecordingRoundTripTest : public QObject {
+    Q_OBJECT
+private slots:
+    void recordedHotkeysTypeOneSharpS_data() {
+        QTest::addColumn<QStringList>("keys");  // keysym names, pressed in order, held together
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("ctrl+alt+a") << QStringList{"Control_L", "Alt_L", "a"} << "ctrl + alt + a";
+        QTest::newRow("shift+f1") << QStringList{"Shift_L", "F1"} << "shift + f1";
+        QTest::newRow("ctrl+numpad 1") << QStringList{"Control_L", "KP_1"} << "ctrl + numpad 1";
+        QTest::newRow("ctrl+space") << QStringList{"Control_L", "space"} << "ctrl +  ";
+        QTest::newRow("ctrl+a+b") << QStringList{"Control_L", "a", "b"} << "ctrl + a + b";
+        QTest::newRow("both Control keys with a")
+            << QStringList{"Control_L", "Control_R", "a"} << "ctrl + ctrl + a";
+        QTest::newRow("alt+arrow up") << QStringList{"Alt_L", "Up"} << "alt + arrow up";
+        QTest::newRow("ctrl+comma") << QStringList{"Control_L", "comma"} << "ctrl + ,";
+        QTest::newRow("ctrl+shift") << QStringList{"Control_L", "Shift_L"} << "ctrl + shift";
+    }
+
+    void recordedHotkeysTypeOneSharpS() {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, stored);
+        zelvar::testing::StateFolder folder;
+        {
+            zelvar::testing::ScopedWorkingDirectory inside(folder.root());
+            auto subject = std::make_unique<AppUnderTest>();
+            subject->window->activateWindow();
+            QTRY_VERIFY(subject->window->isActiveWindow());
+            auto* field = subject->window->findChild<HotKeyDisplay*>();
+            QTest::mouseClick(field, Qt::LeftButton);
+            QVERIFY(field->isRecording());
+            QTRY_VERIFY(field->hasFocus());
+            zelvar::testing::pressKeysTogether(toStrings(keys));
+            QTRY_VERIFY(!field->isRecording());
+            zelvar::gui::StateFileTasks::waitForPendingWork();
+            QCOMPARE(folder.read("currentHotkey.txt"),
+                     std::optional<std::string>(stored.toStdString()));
+        }
+        const auto run = zelvar::testing::pressUnderListener(stored.toStdString(), toStrings(keys),
+                                                             folder.root());
+        QVERIFY2(run.sharpS == 1, run.report.c_str());
+        QCOMPARE(run.strangers, 0);
+        QCOMPARE(run.lastKey, 0);
+    }
+};
+
+QTEST_MAIN(RecordingRoundTripTest)
+#include "RecordingRoundTripTest.moc"
