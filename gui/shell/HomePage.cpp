@@ -2,12 +2,18 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <iostream>
 
 #include "CurrentHotKey.h"
 #include "DraggableAppBar.h"
 #include "NoticeHost.h"
 #include "ObscuredTextFieldSample.h"
 #include "RunHotkeyListenerButton.h"
+#include "StateFileTasks.h"
+#include "TourSteps.h"
+#include "TutorialOverlay.h"
+#include "WhenLaidOut.h"
+#include "WindowSettings.h"
 
 namespace zelvar::gui {
 
@@ -70,8 +76,28 @@ HomePage::HomePage(WindowControl& window, QWidget* parent)
             placeFloatingButton();
         });
     }
+    connect(appBar_, &DraggableAppBar::infoRequested, this, [this] {
+        showTour(appBar_, tutorialItems_, [] { std::cout << "Tutorial is complete!" << std::endl; });
+    });
+
     // Nothing has the keyboard focus at first; the test field takes it when clicked.
     setFocus();
+
+    initItems(tutorialItems_, hotkeyDisplayKey_, runButtonKey_, testFieldKey_);
+    checkNewUser();
+}
+
+void HomePage::checkNewUser() {
+    StateFileTasks::isNewUser(this, [this](bool isNew) {
+        if (!isNew) {
+            std::cout << "User is not new." << std::endl;
+            return;
+        }
+        // The tour measures the controls, so it waits for the page's final layout.
+        whenLaidOut(this, kWindowSize, [this] {
+            showTour(this, tutorialItems_, [] { StateFileTasks::setNewUser(); });
+        });
+    });
 }
 
 void HomePage::resizeEvent(QResizeEvent*) {

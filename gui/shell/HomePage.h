@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QWidget>
+#include <vector>
 
 #include "TargetHandle.h"
+#include "TutorialStep.h"
 
 namespace zelvar::gui {
 
@@ -27,6 +29,7 @@ public:
     TargetHandle& hotkeyDisplayKey() { return hotkeyDisplayKey_; }
     TargetHandle& runButtonKey() { return runButtonKey_; }
     TargetHandle& testFieldKey() { return testFieldKey_; }
+    const std::vector<TutorialStep>& tutorialItems() const { return tutorialItems_; }
 
     static inline constexpr int kFloatingButtonSide = 56;
     static inline constexpr int kFloatingButtonMargin = 16;
@@ -36,12 +39,14 @@ protected:
 
 private:
     void placeFloatingButton();
+    void checkNewUser();
 
     DraggableAppBar* appBar_;
     QWidget* hotkeyRowPlace_;
     ObscuredTextFieldSample* testField_;
     QWidget* floatingButtonPlace_;
     int noticeHeight_ = 0;
+    std::vector<TutorialStep> tutorialItems_;
     TargetHandle hotkeyDisplayKey_;
     TargetHandle runButtonKey_;
     TargetHandle testFieldKey_;

@@ -39,6 +39,7 @@ struct Recorder {
     QStringList notices;
 
     explicit Recorder(const QString& startup = QString()) {
+        folder.write("newuser.txt", "false");
         zelvar::gui::setStartupHotkey(startup);
         subject = std::make_unique<AppUnderTest>();
         subject->notices().setAnimationDuration(1ms);

@@ -48,6 +48,7 @@ private slots:
         QFETCH(QStringList, keys);
         QFETCH(QString, stored);
         zelvar::testing::StateFolder folder;
+        folder.write("newuser.txt", "false");
         {
             zelvar::testing::ScopedWorkingDirectory inside(folder.root());
             auto subject = std::make_unique<AppUnderTest>();

@@ -71,6 +71,7 @@ struct Fixture {
     // Starts the program's content and lets the button's own start-up probe answer: a probe
     // asked after it answers after it.
     void start() {
+        folder.write("newuser.txt", "false");
         subject = std::make_unique<AppUnderTest>();
         subject->notices().setDisplayDuration(60s);
         probeAnswer();
@@ -290,6 +291,7 @@ private slots:
     void theProbeAnswerReplacesTheLookOfAnEarlierPress() {
         Fixture fixture;
         fixture.folder.write("currentHotkey.txt", "ctrl + alt + s");
+        fixture.folder.write("newuser.txt", "false");
         fixture.subject = std::make_unique<AppUnderTest>();
         // Before the event loop has run once, so before the probe can have answered.
         fixture.click();

@@ -63,6 +63,7 @@ protected:
         ASSERT_TRUE(windowManager_->ready()) << "Openbox did not start";
         display_ = zelvar::testing::openTestDisplay();
         ASSERT_NE(display_, nullptr);
+        folder_.write("newuser.txt", "false");
         // The pointer rests away from where the window will open.
         hands_.movePointer(5, 5);
     }

@@ -1,0 +1,88 @@
+#include "TutorialItemContent.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace zelvar::gui {
+
+namespace {
+const QColor kTextBoxColour = QColor::fromRgba(0x8A000000);
+const QColor kButtonColour = QColor::fromRgba(0xFF2196F3);
+const QColor kWhite = QColor::fromRgba(0xFFFFFFFF);
+const QString kNext = QStringLiteral("Next");
+constexpr int kTextInset = 8;
+constexpr int kButtonSidePadding = 20;
+constexpr int kButtonVerticalPadding = 10;
+constexpr qreal kButtonRadius = 10;
+constexpr int kTextFlags = Qt::AlignCenter | Qt::TextWordWrap;
+
+int scaled(int length, double factor) { return static_cast<int>(std::lround(length * factor)); }
+}  // namespace
+
+TutorialItemContent::TutorialItemContent(const QString& text, QWidget* parent)
+    : QWidget(parent), text_(text) {
+    setObjectName(QStringLiteral("tutorialItemContent"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QFont TutorialItemContent::textFont() const {
+    QFont font = this->font();
+    font.setPixelSize(14);
+    return font;
+}
+
+QFont TutorialItemContent::buttonFont() const {
+    QFont font = this->font();
+    font.setPixelSize(14);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+TutorialItemContent::Places TutorialItemContent::placesFor(QSize size) const {
+    const int width = size.width();
+    const int height = size.height();
+    const int rowTop = scaled(height, 0.05);
+
+    const int textBoxLeft = scaled(width, 0.05);
+    const int textBoxWidth = scaled(width, 0.7);
+    const QFontMetrics textMetrics(textFont());
+    const int textHeight =
+        textMetrics
+            .boundingRect(QRect(0, 0, textBoxWidth - 2 * kTextInset, 10000), kTextFlags, text_)
+            .height();
+    const QSize textBox(textBoxWidth, textHeight + 2 * kTextInset);
+
+    const QFontMetrics buttonMetrics(buttonFont());
+    const QSize button(buttonMetrics.horizontalAdvance(kNext) + 2 * kButtonSidePadding,
+                       buttonMetrics.height() + 2 * kButtonVerticalPadding);
+    const int buttonLeft = textBoxLeft + textBoxWidth + scaled(width, 0.04);
+
+    // The row's items are centred on one another.
+    const int rowHeight = std::max(textBox.height(), button.height());
+    return Places{
+        QRect(QPoint(textBoxLeft, rowTop + (rowHeight - textBox.height()) / 2), textBox),
+        QRect(QPoint(buttonLeft, rowTop + (rowHeight - button.height()) / 2), button)};
+}
+
+void TutorialItemContent::paintEvent(QPaintEvent*) {
+    const Places places = placesFor(size());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    painter.fillRect(places.textBox, kTextBoxColour);
+    painter.setPen(kWhite);
+    painter.setFont(textFont());
+    painter.drawText(places.textBox.adjusted(kTextInset, kTextInset, -kTextInset, -kTextInset),
+                     kTextFlags, text_);
+
+    // Drawn as a disabled button: the same fill, no shadow, no action of its own.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kButtonColour);
+    painter.drawRoundedRect(QRectF(places.nextButton), kButtonRadius, kButtonRadius);
+    painter.setPen(kWhite);
+    painter.setFont(buttonFont());
+    painter.drawText(places.nextButton, Qt::AlignCenter, kNext);
+}
+
+}  // namespace zelvar::gui

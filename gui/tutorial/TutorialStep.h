@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include "HighlightShape.h"
+
+namespace zelvar::gui {
+
+class TargetHandle;
+
+// One step of the tour: the control it shows, the card's text, and how the rest is dimmed.
+struct TutorialStep {
+    const TargetHandle* target;
+    QString content;  // the text of the step's card
+    QColor dimColor;
+    qreal cornerRadius;
+    HighlightShape shape;
+};
+
+}  // namespace zelvar::gui
