@@ -77,7 +77,8 @@ HomePage::HomePage(WindowControl& window, QWidget* parent)
         });
     }
     connect(appBar_, &DraggableAppBar::infoRequested, this, [this] {
-        showTour(appBar_, tutorialItems_, [] { std::cout << "Tutorial is complete!" << std::endl; });
+        showTour(appBar_, tutorialItems_,
+                 [] { std::cout << "Tutorial is complete!" << std::endl; });
     });
 
     // Nothing has the keyboard focus at first; the test field takes it when clicked.

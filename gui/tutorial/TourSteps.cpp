@@ -10,8 +10,8 @@ constexpr qreal kCornerRadius = 15;
 void initItems(std::vector<TutorialStep>& items, const TargetHandle& hotkeyDisplayKey,
                const TargetHandle& runButtonKey, const TargetHandle& testFieldKey) {
     items.push_back(TutorialStep{&hotkeyDisplayKey,
-                                 QStringLiteral("Click this field to set a new hotkey."),
-                                 kDimColor, kCornerRadius, HighlightShape::Rectangle});
+                                 QStringLiteral("Click this field to set a new hotkey."), kDimColor,
+                                 kCornerRadius, HighlightShape::Rectangle});
     items.push_back(TutorialStep{&runButtonKey,
                                  QStringLiteral("This button to starts/stops the hotkey listener."),
                                  kDimColor, kCornerRadius, HighlightShape::RoundedRectangle});

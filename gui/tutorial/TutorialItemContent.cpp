@@ -17,7 +17,9 @@ constexpr int kButtonVerticalPadding = 10;
 constexpr qreal kButtonRadius = 10;
 constexpr int kTextFlags = Qt::AlignCenter | Qt::TextWordWrap;
 
-int scaled(int length, double factor) { return static_cast<int>(std::lround(length * factor)); }
+int scaled(int length, double factor) {
+    return static_cast<int>(std::lround(length * factor));
+}
 }  // namespace
 
 TutorialItemContent::TutorialItemContent(const QString& text, QWidget* parent)
@@ -60,9 +62,8 @@ TutorialItemContent::Places TutorialItemContent::placesFor(QSize size) const {
 
     // The row's items are centred on one another.
     const int rowHeight = std::max(textBox.height(), button.height());
-    return Places{
-        QRect(QPoint(textBoxLeft, rowTop + (rowHeight - textBox.height()) / 2), textBox),
-        QRect(QPoint(buttonLeft, rowTop + (rowHeight - button.height()) / 2), button)};
+    return Places{QRect(QPoint(textBoxLeft, rowTop + (rowHeight - textBox.height()) / 2), textBox),
+                  QRect(QPoint(buttonLeft, rowTop + (rowHeight - button.height()) / 2), button)};
 }
 
 void TutorialItemContent::paintEvent(QPaintEvent*) {

@@ -1,6 +1,5 @@
 #include "TutorialOverlay.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include "TargetHandle.h"
@@ -56,20 +55,24 @@ void TutorialOverlay::showLayer() {
 }
 
 void TutorialOverlay::advance() {
-    // The layer goes once the click that removes it has been handled.
-    if (current_) {
-        current_->hide();
-        current_->deleteLater();
-        current_ = nullptr;
-    }
-    ++index_;
-    if (index_ < layers_.size()) {
-        showLayer();
+    TutorialStepLayer* leaving = current_;
+    if (leaving == nullptr) {
         return;
     }
-    layers_.clear();
-    if (auto completed = std::exchange(completed_, {})) {
-        QTimer::singleShot(0, this, std::move(completed));
+    current_ = nullptr;
+    ++index_;
+    if (index_ >= layers_.size()) {
+        layers_.clear();
+        // The tour is complete once its last layer is gone.
+        if (auto completed = std::exchange(completed_, {})) {
+            connect(leaving, &QObject::destroyed, this, std::move(completed));
+        }
+    }
+    // Deleted once the click that removes it has been handled.
+    leaving->hide();
+    leaving->deleteLater();
+    if (index_ < layers_.size()) {
+        showLayer();
     }
 }
 

@@ -14,7 +14,6 @@ class QWidget;
 
 namespace zelvar::gui {
 
-
 // The tour: the step layers, one on screen at a time above everything in the window. One tour
 // for the whole program; a new one replaces whatever is left of the last.
 class TutorialOverlay : public QObject {

@@ -23,7 +23,9 @@ TutorialStepLayer::TutorialStepLayer(QRectF cutOut, QColor dimColor, HighlightSh
     setCursor(Qt::ArrowCursor);
 }
 
-void TutorialStepLayer::resizeEvent(QResizeEvent*) { card_->setGeometry(rect()); }
+void TutorialStepLayer::resizeEvent(QResizeEvent*) {
+    card_->setGeometry(rect());
+}
 
 void TutorialStepLayer::paintEvent(QPaintEvent*) {
     QPainterPath hole;
@@ -74,6 +76,8 @@ void TutorialStepLayer::mouseDoubleClickEvent(QMouseEvent* event) {
     mousePressEvent(event);
 }
 
-void TutorialStepLayer::wheelEvent(QWheelEvent* event) { event->accept(); }
+void TutorialStepLayer::wheelEvent(QWheelEvent* event) {
+    event->accept();
+}
 
 }  // namespace zelvar::gui
