@@ -244,4 +244,35 @@ TEST_F(ProgramWindowTest, TheListenerOutlivesTheWindowAndIsFoundAgain) {
     EXPECT_TRUE(eventually([&] { return window.colourAt(kFaceX, kButtonY) == kStopColour; }));
 }
 
+TEST_F(ProgramWindowTest, ANewUserIsShownTheTourOnce) {
+    std::filesystem::remove(folder_.file("newuser.txt"));
+    const ClientWindow window = start();
+    constexpr unsigned long kPage = 0x222222;
+    constexpr unsigned long kDimmedPage = 0x0E0E0E;  // 60 % black over the page
+    auto near = [](unsigned long seen, unsigned long expected) {
+        for (int shift : {0, 8, 16}) {
+            if (std::abs(static_cast<int>((seen >> shift) & 0xFF) -
+                         static_cast<int>((expected >> shift) & 0xFF)) > 1) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(eventually([&] { return near(window.colourAt(300, 150), kDimmedPage); }));
+    const auto at = window.geometry();
+    for (int step = 0; step < 3; ++step) {
+        hands_.click(at.x + 200, at.y + 150);
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(eventually([&] { return window.colourAt(300, 150) == kPage; }));
+    EXPECT_TRUE(eventually([&] { return folder_.read("newuser.txt") == "false"; }));
+    EXPECT_TRUE(program_->running());
+
+    // The next start knows the user.
+    const ClientWindow again = start();
+    EXPECT_TRUE(program_->waitForOutput("User is not new.", 1, 3s));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(again.colourAt(300, 150), kPage);
+}
+
 }  // namespace
