@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
     using namespace zelvar::listener;
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::vector<std::string> arguments = programArguments(argc, argv);
     try {
         const auto keyboard = makePlatformKeyboard(U"\u00DF", std::cout);
         return runListener(arguments, currentProcessIdText(), *keyboard, std::cout, std::cerr);

@@ -8,4 +8,8 @@ std::string currentProcessIdText() {
     return std::to_string(static_cast<long long>(::getpid()));
 }
 
+std::vector<std::string> programArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 }  // namespace zelvar::listener

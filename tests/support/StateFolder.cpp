@@ -2,20 +2,26 @@
 
 #include "TextLines.h"
 
-#include <stdlib.h>
-
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 namespace zelvar::testing {
 
 StateFolder::StateFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelvar-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
+    // A new folder of a random name; create_directory says whether it was new.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && root_.empty(); ++attempt) {
+        const auto candidate =
+            std::filesystem::temp_directory_path() / ("zelvar-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) {
+            root_ = candidate;
+        }
     }
-    root_ = pattern;
+    if (root_.empty()) {
+        throw std::runtime_error("cannot make a state folder");
+    }
     std::filesystem::create_directory(root_ / "assets");
 }
 

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <iosfwd>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HotkeyTrigger.h"
+#include "KeyboardLayer.h"
+#include "Win32KeySpec.h"
+
+namespace zelvar::listener {
+
+// The hotkey on Windows: a low-level keyboard hook sees every key, fires on the press that
+// completes the combination and keeps that keystroke from the focused window; SendInput types
+// the text. The hook runs on a thread of its own with its own message loop, so that it answers
+// the system at once even while the listener is typing.
+class Win32KeyboardLayer final : public KeyboardLayer {
+public:
+    explicit Win32KeyboardLayer(std::ostream& diagnostics);
+    ~Win32KeyboardLayer() override;
+    Win32KeyboardLayer(const Win32KeyboardLayer&) = delete;
+    Win32KeyboardLayer& operator=(const Win32KeyboardLayer&) = delete;
+
+    void waitForHotkey(const std::string& hotkey) override;
+    void typeText(std::u32string_view text) override;
+
+    // Called by the hook for every key that a person pressed or released; true keeps the event
+    // from the focused window.
+    bool onKey(std::uint32_t virtualKey, bool extended, bool down);
+    // A newer listener with the same hotkey asks this one to wake up as at a press.
+    void wakeForHandOver();
+
+private:
+    struct Trigger {
+        Win32KeySpec key;
+        std::vector<int> modifierCounts;  // per modifier: how many of its keys must be down
+        std::vector<Win32KeySpec> held;   // further keys that must be down
+    };
+    using PhysicalKey = std::uint32_t;  // virtual key with the extended flag in bit 16
+
+    void arm(const std::string& hotkey);
+    void runHookThread(std::wstring windowTitle);
+    bool triggerMatches(const Trigger& trigger, std::uint32_t virtualKey, bool extended) const;
+    bool isDown(const Win32KeySpec& spec) const;
+    int modifiersDown(state::ModifierKey modifier) const;
+
+    std::ostream& diagnostics_;
+    std::string hotkey_;
+    std::vector<Trigger> triggers_;
+
+    std::mutex mutex_;
+    std::condition_variable fired_;
+    int pendingPresses_ = 0;
+    std::set<PhysicalKey> down_;
+    std::set<PhysicalKey> swallowed_;  // fired keys whose repeats and release are kept back too
+    std::thread hookThread_;
+    unsigned long hookThreadId_ = 0;
+    bool hookReady_ = false;
+    std::string hookFailure_;
+};
+
+}  // namespace zelvar::listener

@@ -1,0 +1,206 @@
+// The Windows listener, cross-built, under Wine on the test display: a Windows window of the
+// tests holds the focus and prints what it receives, and XTest presses the keys.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "ListenerProcess.h"
+#include "OpenDisplay.h"
+#include "StateFolder.h"
+#include "XTestHands.h"
+
+using namespace std::chrono_literals;
+using zelvar::testing::ListenerProcess;
+using zelvar::testing::StateFolder;
+using zelvar::testing::XTestHands;
+
+namespace {
+
+const std::filesystem::path kWine = "/usr/bin/wine";
+
+// The X window that Wine made for a Windows window of this title.
+Window findWindowNamed(Display* display, Window under, const std::string& name) {
+    char* title = nullptr;
+    if (XFetchName(display, under, &title) != 0 && title != nullptr) {
+        const bool found = name == title;
+        XFree(title);
+        if (found) {
+            return under;
+        }
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, under, &root, &parent, &children, &count) == 0) {
+        return 0;
+    }
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        found = findWindowNamed(display, children[i], name);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+// Lines as a Windows program writes them, with or without a carriage return before the feed.
+int countLines(std::string text, const std::string& line) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    int count = 0;
+    for (auto at = text.find(line + "\n"); at != std::string::npos;
+         at = text.find(line + "\n", at + 1)) {
+        count += (at == 0 || text[at - 1] == '\n') ? 1 : 0;
+    }
+    return count;
+}
+
+class WineListenerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display_ = zelvar::testing::openTestDisplay();
+        ASSERT_NE(display_, nullptr);
+    }
+    void TearDown() override {
+        listeners_.clear();
+        receiver_.reset();
+        XCloseDisplay(display_);
+    }
+
+    // The receiving window, started and given the focus.
+    void startReceiver() {
+        receiver_ = std::make_unique<ListenerProcess>(
+            kWine, std::vector<std::string>{ZELVAR_WIN32_RECEIVER}, folder_.root());
+        ASSERT_TRUE(receiver_->waitForOutput("ready", 1, 60s)) << receiver_->errors();
+        Window window = 0;
+        for (int attempt = 0; attempt < 100 && window == 0; ++attempt) {
+            window = findWindowNamed(display_, DefaultRootWindow(display_), "receiver");
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_NE(window, 0u);
+        XRaiseWindow(display_, window);
+        XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+        XSync(display_, False);
+        std::this_thread::sleep_for(300ms);
+    }
+
+    ListenerProcess& startListener(const std::vector<std::string>& arguments) {
+        listeners_.push_back(std::make_unique<ListenerProcess>(
+            kWine,
+            [&] {
+                std::vector<std::string> all{ZELVAR_WINDOWS_LISTENER};
+                all.insert(all.end(), arguments.begin(), arguments.end());
+                return all;
+            }(),
+            folder_.root()));
+        return *listeners_.back();
+    }
+
+    int received(const std::string& line) const { return countLines(receiver_->output(), line); }
+    // Waits until the receiver has printed `line` `count` times, then a little more for extras.
+    bool receives(const std::string& line, int count) const {
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (received(line) < count && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(20ms);
+        }
+        std::this_thread::sleep_for(300ms);
+        return received(line) == count;
+    }
+
+    Display* display_ = nullptr;
+    StateFolder folder_;
+    XTestHands hands_;
+    std::unique_ptr<ListenerProcess> receiver_;
+    std::vector<std::unique_ptr<ListenerProcess>> listeners_;
+};
+
+TEST_F(WineListenerTest, WrongArgumentsGiveTheUsageAndTouchNothing) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"ctrl", "+", "a"}}) {
+        ListenerProcess& listener = startListener(arguments);
+        ASSERT_EQ(listener.waitForExit(60s), std::optional<int>(1));
+        EXPECT_EQ(listener.output().rfind("Usage: ", 0), 0u) << listener.output();
+        EXPECT_NE(listener.output().find("<hotkey>"), std::string::npos);
+        EXPECT_FALSE(folder_.read("PID.txt").has_value());
+        EXPECT_FALSE(folder_.read("currentHotkey.txt").has_value());
+    }
+}
+
+struct HotkeyCase {
+    const char* hotkey;
+    std::vector<KeySym> keys;
+    const char* completingCharacter;  // what the last key would have typed, had it got through
+};
+
+void PrintTo(const HotkeyCase& hotkey, std::ostream* out) {
+    *out << '"' << hotkey.hotkey << '"';
+}
+
+class WineHotkeys : public WineListenerTest, public ::testing::WithParamInterface<HotkeyCase> {};
+
+TEST_P(WineHotkeys, EachPressTypesOneSharpSAndLeavesNothingHeld) {
+    const HotkeyCase& hotkey = GetParam();
+    startReceiver();
+    ListenerProcess& listener = startListener({hotkey.hotkey});
+    ASSERT_TRUE(listener.waitForOutput("Listening for hotkey", 1, 60s)) << listener.errors();
+    const auto pid = folder_.read("PID.txt");
+    ASSERT_TRUE(pid.has_value());
+    EXPECT_TRUE(!pid->empty() && std::all_of(pid->begin(), pid->end(), ::isdigit)) << *pid;
+    EXPECT_EQ(folder_.read("currentHotkey.txt"), std::optional<std::string>(hotkey.hotkey));
+
+    // Held down while ß is typed, as a person's fingers are.
+    for (const KeySym key : hotkey.keys) {
+        hands_.press(key);
+    }
+    EXPECT_TRUE(receives("char 00DF", 1)) << receiver_->output();
+    for (auto key = hotkey.keys.rbegin(); key != hotkey.keys.rend(); ++key) {
+        hands_.release(*key);
+    }
+    hands_.sync();
+    hands_.pressTogether(hotkey.keys);
+    EXPECT_TRUE(receives("char 00DF", 2)) << receiver_->output();
+    EXPECT_EQ(received(std::string("char ") + hotkey.completingCharacter), 0)
+        << receiver_->output();
+    EXPECT_EQ(received("menu opened"), 0) << receiver_->output();
+
+    // No modifier is left down: a plain key types its plain character.
+    hands_.tap(XK_x);
+    EXPECT_TRUE(receives("char 0078", 1)) << receiver_->output();
+    EXPECT_TRUE(listener.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hotkeys, WineHotkeys,
+    ::testing::Values(HotkeyCase{"ctrl + alt + s", {XK_Control_L, XK_Alt_L, XK_s}, "0013"},
+                      HotkeyCase{"alt + q", {XK_Alt_L, XK_q}, "0071"},
+                      HotkeyCase{"shift + f1", {XK_Shift_L, XK_F1}, "none"},
+                      HotkeyCase{"ctrl + shift", {XK_Control_L, XK_Shift_L}, "none"},
+                      HotkeyCase{"ctrl + a + b", {XK_Control_L, XK_a, XK_b}, "0002"},
+                      HotkeyCase{"ctrl + ctrl + a", {XK_Control_L, XK_Control_R, XK_a}, "0001"}));
+
+TEST_F(WineListenerTest, TheNewerListenerTakesOver) {
+    startReceiver();
+    ListenerProcess& older = startListener({"ctrl + alt + s"});
+    ASSERT_TRUE(older.waitForOutput("Listening for hotkey", 1, 60s)) << older.errors();
+    ListenerProcess& newer = startListener({"ctrl + alt + s"});
+    ASSERT_TRUE(newer.waitForOutput("Listening for hotkey", 1, 60s)) << newer.errors();
+    EXPECT_EQ(older.waitForExit(10s), std::optional<int>(0)) << older.errors();
+    hands_.pressTogether({XK_Control_L, XK_Alt_L, XK_s});
+    EXPECT_TRUE(receives("char 00DF", 1)) << receiver_->output();
+    EXPECT_TRUE(newer.running());
+}
+
+TEST_F(WineListenerTest, AHotkeyOfAnotherProgramIsRefused) {
+    startReceiver();
+    ListenerProcess& listener = startListener({"ctrl + alt + h"});
+    EXPECT_EQ(listener.waitForExit(60s), std::optional<int>(5)) << listener.output();
+    EXPECT_NE(listener.errors().find("in use"), std::string::npos) << listener.errors();
+}
+
+}  // namespace
