@@ -7,6 +7,7 @@ packages=(
     libx11-dev libxtst-dev libxres-dev
     qt6-base-dev fonts-dejavu-core
     procps xvfb x11-xkb-utils xkb-data openbox imagemagick
+    g++-mingw-w64-x86-64-posix wine wine64
 )
 missing=()
 for package in "${packages[@]}"; do

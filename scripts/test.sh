@@ -7,7 +7,14 @@ jobs=$(nproc)
 
 "$root/scripts/install-deps.sh"
 
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The Windows listener and the Qt-free tests, cross-built with mingw-w64, run under Wine.
+cmake -S "$root" -B "$root/build-windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DZELVAR_BUILD_GUI=OFF \
+    -DZELVAR_DISPLAY_TESTS=OFF >/dev/null
+cmake --build "$root/build-windows" -j"$jobs"
+
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZELVAR_WINDOWS_BUILD_DIR="$root/build-windows" >/dev/null
 cmake --build "$root/build" -j"$jobs"
 
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZELVAR_SANITIZE=ON \
@@ -17,7 +24,15 @@ cmake --build "$root/build-asan" -j"$jobs"
 source "$root/scripts/start-xvfb.sh"
 echo "Testing on virtual display $DISPLAY"
 
+# A Wine prefix of the build's own, made once.
+export WINEPREFIX="$root/build-windows/wine" WINEDEBUG=-all
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot --init >/dev/null 2>&1
+fi
+
 status=0
+echo "== Windows unit tests under Wine"
+ctest --test-dir "$root/build-windows" --output-on-failure -j"$jobs" || status=1
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$root/build-asan" -L unit --output-on-failure \
     -j"$jobs" || status=1
