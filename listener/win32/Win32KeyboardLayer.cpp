@@ -269,7 +269,7 @@ bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, bool extended, bool dow
     const bool isWindowsKey = virtualKey == VK_LWIN || virtualKey == VK_RWIN;
     const PhysicalKey key = physicalKey(virtualKey, extended && !isModifierCode && !isWindowsKey);
     bool fire = false;
-    bool swallow = false;
+    bool maskMenu = false;
     {
         std::lock_guard lock(mutex_);
         if (!down) {
@@ -290,38 +290,37 @@ bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, bool extended, bool dow
         if (fire) {
             swallowed_.insert(key);
             ++pendingPresses_;
-            swallow = true;
+            maskMenu =
+                modifiersDown(state::ModifierKey::Alt) + modifiersDown(state::ModifierKey::Meta) >
+                0;
         }
     }
-    if (fire) {
-        fired_.notify_all();
+    if (!fire) {
+        return false;
     }
-    return swallow;
+    // The window saw Alt or the Windows key go down, and will see it come up, but not the key
+    // kept from it in between: a neutral key there, sent before the person can let go, keeps that
+    // release from opening the window's menu bar or the Start menu.
+    if (maskMenu) {
+        INPUT neutral[] = {keyInput(kNeutralKey, false), keyInput(kNeutralKey, true)};
+        SendInput(2, neutral, sizeof(INPUT));
+    }
+    fired_.notify_all();
+    return true;
 }
 
 void Win32KeyboardLayer::typeText(std::u32string_view text) {
     std::vector<INPUT> inputs;
     {
         std::lock_guard lock(mutex_);
-        std::vector<WORD> heldModifiers;
-        bool menuKeyHeld = false;
+        // Held modifiers are let go first, so that the text arrives as text and not as a
+        // shortcut; they are not pressed again, so none can be left stuck.
         for (const state::ModifierKey modifier : kModifiers) {
             for (const std::uint32_t virtualKey : modifierKeys(modifier)) {
                 if (down_.count(physicalKey(virtualKey, false)) > 0) {
-                    heldModifiers.push_back(static_cast<WORD>(virtualKey));
-                    menuKeyHeld = menuKeyHeld || modifier == state::ModifierKey::Alt ||
-                                  modifier == state::ModifierKey::Meta;
+                    inputs.push_back(keyInput(static_cast<WORD>(virtualKey), true));
                 }
             }
-        }
-        // Held modifiers are let go first, so that the text arrives as text and not as a
-        // shortcut; they are not pressed again, so none can be left stuck.
-        if (menuKeyHeld) {
-            inputs.push_back(keyInput(kNeutralKey, false));
-            inputs.push_back(keyInput(kNeutralKey, true));
-        }
-        for (const WORD virtualKey : heldModifiers) {
-            inputs.push_back(keyInput(virtualKey, true));
         }
     }
     for (const char32_t character : text) {
