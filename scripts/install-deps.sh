@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev fonts-dejavu-core
     procps xvfb x11-xkb-utils xkb-data openbox imagemagick
     g++-mingw-w64-x86-64-posix wine wine64
+    clang libclang-rt-14-dev
 )
 missing=()
 for package in "${packages[@]}"; do

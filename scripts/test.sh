@@ -21,6 +21,11 @@ cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZELVAR_SANITIZ
     -DZELVAR_DISPLAY_TESTS=OFF -DZELVAR_BUILD_GUI=OFF >/dev/null
 cmake --build "$root/build-asan" -j"$jobs"
 
+# The fuzz targets, built with clang and libFuzzer; each runs for a few seconds below.
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZELVAR_FUZZ=ON -DZELVAR_FUZZ_SECONDS=5 >/dev/null
+cmake --build "$root/build-fuzz" -j"$jobs"
+
 source "$root/scripts/start-xvfb.sh"
 echo "Testing on virtual display $DISPLAY"
 
@@ -36,6 +41,8 @@ ctest --test-dir "$root/build-windows" --output-on-failure -j"$jobs" || status=1
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$root/build-asan" -L unit --output-on-failure \
     -j"$jobs" || status=1
+echo "== fuzz targets"
+ctest --test-dir "$root/build-fuzz" --output-on-failure -j"$jobs" || status=1
 echo "== all tests"
 ctest --test-dir "$root/build" --output-on-failure -j"$jobs" || status=1
 exit $status
