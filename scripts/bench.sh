@@ -14,7 +14,7 @@ for package in sxhkd xdotool; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
         apt-get install -y -qq --no-install-recommends "$package" >/dev/null
 done
-cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DZELVAR_BUILD_TESTS=OFF \
+cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVAR_BUILD_TESTS=OFF \
     -DZELVAR_BUILD_BENCH=ON >/dev/null
 cmake --build "$root/build-bench" -j"$(nproc)" >/dev/null
 bench="$root/build-bench/bench"
@@ -51,10 +51,11 @@ sleep 1
 read -r sxhkd_p50 sxhkd_p99 < <("$bench/press_latency" "$presses" ssharp Control_L Alt_L s | percentiles)
 kill "$sxhkd"; wait "$sxhkd" 2>/dev/null || true
 
-# Both listeners waiting side by side, untouched.
+# Both listeners waiting side by side, untouched, each for a hotkey of its own.
 (cd "$work" && exec "$app/quorvel" "ctrl + alt + s") >/dev/null &
 quorvel=$!
-sxhkd -c "$work/sxhkdrc" >/dev/null 2>&1 &
+printf 'ctrl + alt + d\n    xdotool key ssharp\n' >"$work/sxhkdrc-idle"
+sxhkd -c "$work/sxhkdrc-idle" >/dev/null 2>&1 &
 sxhkd=$!
 sleep 1
 quorvel_cpu0=$(cpu_ms "$quorvel"); sxhkd_cpu0=$(cpu_ms "$sxhkd")
