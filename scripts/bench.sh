@@ -62,7 +62,7 @@ quorvel_cpu0=$(cpu_ms "$quorvel"); sxhkd_cpu0=$(cpu_ms "$sxhkd")
 sleep "$idle_seconds"
 quorvel_cpu=$(($(cpu_ms "$quorvel") - quorvel_cpu0)); sxhkd_cpu=$(($(cpu_ms "$sxhkd") - sxhkd_cpu0))
 quorvel_kib=$(peak_kib "$quorvel"); sxhkd_kib=$(peak_kib "$sxhkd")
-kill "$quorvel" "$sxhkd"; wait 2>/dev/null || true
+kill "$quorvel" "$sxhkd"; wait "$quorvel" "$sxhkd" 2>/dev/null || true
 setxkbmap -layout us
 
 # Start to first painted frame: the page's colour at a point of the window's middle.
