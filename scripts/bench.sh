@@ -36,19 +36,24 @@ percentiles() { sort -n | awk '{v[NR]=$1} END {if (NR == 0) {print "- -"} else {
 cpu_ms() { awk -v hz="$(getconf CLK_TCK)" '{print int(($14 + $15) * 1000 / hz)}' "/proc/$1/stat"; }
 peak_kib() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 
-read -r floor_p50 floor_p99 < <("$bench/press_latency" "$presses" a a | percentiles)
+# How many presses of a run gave nothing (press_latency says so on standard error).
+lost() { grep -o '[0-9]* of' "$work/lost-$1" 2>/dev/null | grep -o '[0-9]*' || echo 0; }
+
+read -r floor_p50 floor_p99 < <("$bench/press_latency" "$presses" a a 2>"$work/lost-floor" | percentiles)
 
 (cd "$work" && exec "$app/quorvel" "ctrl + alt + s") >/dev/null &
 quorvel=$!
 sleep 1
-read -r quorvel_p50 quorvel_p99 < <("$bench/press_latency" "$presses" ssharp Control_L Alt_L s | percentiles)
+read -r quorvel_p50 quorvel_p99 < <("$bench/press_latency" "$presses" ssharp Control_L Alt_L s \
+    2>"$work/lost-quorvel" | percentiles)
 kill "$quorvel"; wait "$quorvel" 2>/dev/null || true
 
 printf 'ctrl + alt + s\n    xdotool key ssharp\n' >"$work/sxhkdrc"
 sxhkd -c "$work/sxhkdrc" >/dev/null 2>&1 &
 sxhkd=$!
 sleep 1
-read -r sxhkd_p50 sxhkd_p99 < <("$bench/press_latency" "$presses" ssharp Control_L Alt_L s | percentiles)
+read -r sxhkd_p50 sxhkd_p99 < <("$bench/press_latency" "$presses" ssharp Control_L Alt_L s \
+    2>"$work/lost-sxhkd" | percentiles)
 kill "$sxhkd"; wait "$sxhkd" 2>/dev/null || true
 
 # Both listeners waiting side by side, untouched, each for a hotkey of its own.
@@ -86,6 +91,7 @@ echo "| measure | quorvel / zelvarhotkey | beside it | ratio |"
 echo "|---|---|---|---|"
 echo "| press-to-ß latency p50, µs ($presses presses) | $quorvel_p50 | sxhkd + xdotool $sxhkd_p50; floor $floor_p50 | $(ratio "$quorvel_p50" "$floor_p50") × floor (sxhkd $(ratio "$sxhkd_p50" "$floor_p50") ×) |"
 echo "| press-to-ß latency p99, µs | $quorvel_p99 | sxhkd + xdotool $sxhkd_p99; floor $floor_p99 | $(ratio "$quorvel_p99" "$floor_p99") × floor (sxhkd $(ratio "$sxhkd_p99" "$floor_p99") ×) |"
+echo "| presses that gave no ß | $(lost quorvel) | sxhkd + xdotool $(lost sxhkd); floor $(lost floor) | - |"
 echo "| listener peak resident memory, KiB | $quorvel_kib | sxhkd $sxhkd_kib | $(ratio "$quorvel_kib" "$sxhkd_kib") |"
 echo "| listener CPU time over ${idle_seconds} s idle, ms | $quorvel_cpu | sxhkd $sxhkd_cpu | - |"
 echo "| GUI start to first frame, ms (median of $starts) | $gui_ms | minimal Qt window $qt_ms | $(ratio "$gui_ms" "$qt_ms") |"
