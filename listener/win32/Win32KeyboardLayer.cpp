@@ -81,12 +81,12 @@ bool registeredElsewhere(const HotkeyCombination& combination) {
         }
         modifiers |= flag;
     }
-    const Win32KeySpec spec = keySpecOf(combination.keys.front());
-    if (spec.empty()) {
+    const Win32KeyMatch match = keyEventsOf(combination.keys.front());
+    if (match.empty()) {
         return false;
     }
     constexpr int kProbeId = 0x5A17;
-    if (RegisterHotKey(nullptr, kProbeId, modifiers, spec.front().virtualKey)) {
+    if (RegisterHotKey(nullptr, kProbeId, modifiers, match.front().virtualKey)) {
         UnregisterHotKey(nullptr, kProbeId);
         return false;
     }
@@ -128,7 +128,7 @@ Win32KeyboardLayer::~Win32KeyboardLayer() {
 void Win32KeyboardLayer::arm(const std::string& hotkey) {
     const HotkeyCombination combination = parseHotkeyCombination(hotkey);
     for (const HotkeyTrigger& plan : planHotkeyTriggers(combination)) {
-        Trigger trigger{keySpecOf(plan.key), std::vector<int>(std::size(kModifiers), 0), {}};
+        Trigger trigger{keyEventsOf(plan.key), std::vector<int>(std::size(kModifiers), 0), {}};
         for (std::size_t i = 0; i < std::size(kModifiers); ++i) {
             if (std::count(plan.modifiers.begin(), plan.modifiers.end(), kModifiers[i]) > 0) {
                 trigger.modifierCounts[i] = 1;
@@ -140,7 +140,7 @@ void Win32KeyboardLayer::arm(const std::string& hotkey) {
                 trigger.modifierCounts[static_cast<std::size_t>(at - std::begin(kModifiers))] =
                     held.count;
             } else {
-                trigger.held.push_back(keySpecOf(held.key));
+                trigger.held.push_back(keyEventsOf(held.key));
             }
         }
         triggers_.push_back(std::move(trigger));
@@ -218,9 +218,9 @@ void Win32KeyboardLayer::wakeForHandOver() {
     fired_.notify_all();
 }
 
-bool Win32KeyboardLayer::isDown(const Win32KeySpec& spec) const {
+bool Win32KeyboardLayer::isDown(const Win32KeyMatch& match) const {
     return std::any_of(down_.begin(), down_.end(), [&](PhysicalKey key) {
-        return matches(spec, key & 0xFFFF, (key & 0x10000) != 0);
+        return matches(match, key & 0xFFFF, (key & 0x10000) != 0);
     });
 }
 
@@ -252,7 +252,7 @@ bool Win32KeyboardLayer::triggerMatches(const Trigger& trigger, std::uint32_t vi
         }
     }
     return std::all_of(trigger.held.begin(), trigger.held.end(),
-                       [this](const Win32KeySpec& spec) { return isDown(spec); });
+                       [this](const Win32KeyMatch& match) { return isDown(match); });
 }
 
 bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, bool extended, bool down) {

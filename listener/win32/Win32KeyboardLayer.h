@@ -11,7 +11,7 @@
 
 #include "HotkeyTrigger.h"
 #include "KeyboardLayer.h"
-#include "Win32KeySpec.h"
+#include "Win32KeyEvents.h"
 
 namespace zelvar::listener {
 
@@ -37,16 +37,16 @@ public:
 
 private:
     struct Trigger {
-        Win32KeySpec key;
+        Win32KeyMatch key;
         std::vector<int> modifierCounts;  // per modifier: how many of its keys must be down
-        std::vector<Win32KeySpec> held;   // further keys that must be down
+        std::vector<Win32KeyMatch> held;  // further keys that must be down
     };
     using PhysicalKey = std::uint32_t;  // virtual key with the extended flag in bit 16
 
     void arm(const std::string& hotkey);
     void runHookThread(std::wstring windowTitle);
     bool triggerMatches(const Trigger& trigger, std::uint32_t virtualKey, bool extended) const;
-    bool isDown(const Win32KeySpec& spec) const;
+    bool isDown(const Win32KeyMatch& match) const;
     int modifiersDown(state::ModifierKey modifier) const;
 
     std::ostream& diagnostics_;

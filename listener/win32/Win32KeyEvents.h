@@ -16,13 +16,13 @@ struct Win32KeyEvent {
     std::uint32_t virtualKey;
     Extended extended = Extended::Any;
 };
-using Win32KeySpec = std::vector<Win32KeyEvent>;
+using Win32KeyMatch = std::vector<Win32KeyEvent>;
 
-bool matches(const Win32KeySpec& spec, std::uint32_t virtualKey, bool extended);
+bool matches(const Win32KeyMatch& match, std::uint32_t virtualKey, bool extended);
 
 // The events of a key of the vocabulary on the current keyboard layout. Throws
 // ListenerFailure(kUnknownKeyName) for a character that no key of the layout types.
-Win32KeySpec keySpecOf(const state::Key& key);
+Win32KeyMatch keyEventsOf(const state::Key& key);
 
 // The virtual-key codes of both keys of a modifier.
 std::vector<std::uint32_t> modifierKeys(state::ModifierKey modifier);

@@ -4,7 +4,7 @@
 
 #include "ExitCode.h"
 #include "ListenerFailure.h"
-#include "Win32KeySpec.h"
+#include "Win32KeyEvents.h"
 
 namespace zelvar::listener {
 namespace {
@@ -22,17 +22,17 @@ void PrintTo(const KeyCase& key, std::ostream* out) {
     *out << '"' << key.name << '"';
 }
 
-class KeySpecTable : public ::testing::TestWithParam<KeyCase> {};
+class KeyEventsTable : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(KeySpecTable, NamesTheKeyEventsOfTheKey) {
+TEST_P(KeyEventsTable, NamesTheKeyEventsOfTheKey) {
     const KeyCase& key = GetParam();
     const auto parsed = keyFromName(key.name);
     ASSERT_TRUE(parsed.has_value());
-    EXPECT_EQ(matches(keySpecOf(*parsed), key.virtualKey, key.extended), key.matches);
+    EXPECT_EQ(matches(keyEventsOf(*parsed), key.virtualKey, key.extended), key.matches);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, KeySpecTable,
+    Keys, KeyEventsTable,
     ::testing::Values(
         KeyCase{"a", 'A', false, true}, KeyCase{"a", 'B', false, false},
         KeyCase{"7", '7', false, true}, KeyCase{" ", VK_SPACE, false, true},
@@ -45,9 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"f24", VK_F24, false, true}, KeyCase{"arrow up", VK_UP, true, true},
         KeyCase{"context menu", VK_APPS, true, true}));
 
-TEST(KeySpec, ACharacterNoKeyTypesIsAnUnknownKey) {
+TEST(KeyEvents, ACharacterNoKeyTypesIsAnUnknownKey) {
     try {
-        keySpecOf(state::CharacterKey{U'\u4E2D'});
+        keyEventsOf(state::CharacterKey{U'\u4E2D'});
         FAIL() << "no failure";
     } catch (const ListenerFailure& failure) {
         EXPECT_EQ(failure.code(), kUnknownKeyName);

@@ -1,4 +1,4 @@
-#include "Win32KeySpec.h"
+#include "Win32KeyEvents.h"
 
 #include <windows.h>
 
@@ -13,7 +13,7 @@ namespace {
 
 using Extended = Win32KeyEvent::Extended;
 
-Win32KeySpec namedKeySpec(state::NamedKey key) {
+Win32KeyMatch namedKeyMatch(state::NamedKey key) {
     using state::NamedKey;
     const auto index = static_cast<int>(key);
     if (key >= NamedKey::F1 && key <= NamedKey::F24) {
@@ -90,7 +90,7 @@ Win32KeySpec namedKeySpec(state::NamedKey key) {
     }
 }
 
-Win32KeySpec characterKeySpec(char32_t character) {
+Win32KeyMatch characterKeyMatch(char32_t character) {
     if (character == U' ') {
         return {{VK_SPACE}};
     }
@@ -107,8 +107,8 @@ Win32KeySpec characterKeySpec(char32_t character) {
 
 }  // namespace
 
-bool matches(const Win32KeySpec& spec, std::uint32_t virtualKey, bool extended) {
-    return std::any_of(spec.begin(), spec.end(), [&](const Win32KeyEvent& event) {
+bool matches(const Win32KeyMatch& match, std::uint32_t virtualKey, bool extended) {
+    return std::any_of(match.begin(), match.end(), [&](const Win32KeyEvent& event) {
         return event.virtualKey == virtualKey &&
                (event.extended == Extended::Any || (event.extended == Extended::Yes) == extended);
     });
@@ -128,18 +128,18 @@ std::vector<std::uint32_t> modifierKeys(state::ModifierKey modifier) {
     return {};
 }
 
-Win32KeySpec keySpecOf(const state::Key& key) {
+Win32KeyMatch keyEventsOf(const state::Key& key) {
     if (const auto* modifier = std::get_if<state::ModifierKey>(&key)) {
-        Win32KeySpec spec;
+        Win32KeyMatch match;
         for (const std::uint32_t virtualKey : modifierKeys(*modifier)) {
-            spec.push_back({virtualKey});
+            match.push_back({virtualKey});
         }
-        return spec;
+        return match;
     }
     if (const auto* named = std::get_if<state::NamedKey>(&key)) {
-        return namedKeySpec(*named);
+        return namedKeyMatch(*named);
     }
-    return characterKeySpec(std::get<state::CharacterKey>(key).character);
+    return characterKeyMatch(std::get<state::CharacterKey>(key).character);
 }
 
 }  // namespace zelvar::listener
