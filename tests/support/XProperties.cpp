@@ -1,8 +1,29 @@
 #include "XProperties.h"
 
+namespace {
+
+// Another program's window may go at any moment; asking about one that has gone is no failure.
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+class TolerateGoneWindows {
+public:
+    TolerateGoneWindows() : previous_(XSetErrorHandler(ignoreXError)) {}
+    ~TolerateGoneWindows() { XSetErrorHandler(previous_); }
+    TolerateGoneWindows(const TolerateGoneWindows&) = delete;
+    TolerateGoneWindows& operator=(const TolerateGoneWindows&) = delete;
+
+private:
+    int (*previous_)(Display*, XErrorEvent*);
+};
+
+}  // namespace
+
 namespace zelvar::testing {
 
 std::vector<long> longProperty(Display* display, Window window, const char* name, Atom type) {
+    const TolerateGoneWindows tolerate;
     const Atom property = XInternAtom(display, name, False);
     Atom actualType = 0;
     int format = 0;
@@ -23,6 +44,7 @@ std::vector<long> longProperty(Display* display, Window window, const char* name
 }
 
 std::string utf8Property(Display* display, Window window, const char* name) {
+    const TolerateGoneWindows tolerate;
     const Atom property = XInternAtom(display, name, False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     Atom actualType = 0;
