@@ -4,9 +4,9 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     libgtest-dev
-    libx11-dev libxtst-dev libxres-dev
+    libx11-dev libxtst-dev libxres-dev libxi-dev libxkbcommon-dev
     qt6-base-dev fonts-dejavu-core
-    procps xvfb x11-xkb-utils xkb-data openbox imagemagick
+    procps xvfb xserver-xephyr x11-xkb-utils xkb-data openbox imagemagick
     g++-mingw-w64-x86-64-posix wine wine64
     clang libclang-rt-14-dev
 )

@@ -345,7 +345,8 @@ void Win32KeyboardLayer::typeText(std::u32string_view text) {
     }
 }
 
-std::unique_ptr<KeyboardLayer> makePlatformKeyboard(std::u32string, std::ostream& diagnostics) {
+std::unique_ptr<KeyboardLayer> makePlatformKeyboard(std::u32string, std::ostream& diagnostics,
+                                                    std::ostream&) {
     return std::make_unique<Win32KeyboardLayer>(diagnostics);
 }
 

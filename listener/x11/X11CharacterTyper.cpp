@@ -3,6 +3,8 @@
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
+
 #include "ListenerFailure.h"
 #include "Utf8.h"
 #include "X11KeySymbols.h"
@@ -32,10 +34,12 @@ bool X11CharacterTyper::prepare(const X11KeyboardMap& map) {
         }
         keycodes_[character] = keycode;
     }
+    neutralKeycode_ = current.unusedKeycode();
     return changed;
 }
 
-void X11CharacterTyper::type(std::u32string_view text, const X11ModifierMasks& masks) {
+std::vector<KeyCode> X11CharacterTyper::type(std::u32string_view text,
+                                             const X11ModifierMasks& masks) {
     for (const char32_t character : text) {
         if (keycodes_.find(character) == keycodes_.end()) {
             characters_.push_back(character);
@@ -49,11 +53,21 @@ void X11CharacterTyper::type(std::u32string_view text, const X11ModifierMasks& m
     }
 
     const X11PressedKeys pressed = X11PressedKeys::query(display_);
+    std::vector<KeyCode> held;
+    bool menuKeyHeld = false;
     for (const KeyCode code : masks.shiftingKeycodes) {
         if (pressed.contains(code)) {
-            XTestFakeKeyEvent(display_, code, False, CurrentTime);
+            held.push_back(code);
+            menuKeyHeld = menuKeyHeld ||
+                          std::find(masks.menuKeycodes.begin(), masks.menuKeycodes.end(), code) !=
+                              masks.menuKeycodes.end();
         }
     }
+    if (menuKeyHeld && neutralKeycode_ != 0) {
+        XTestFakeKeyEvent(display_, neutralKeycode_, True, CurrentTime);
+        XTestFakeKeyEvent(display_, neutralKeycode_, False, CurrentTime);
+    }
+    release(held);
     // Caps Lock would turn the character into its capital in the receiving client; unlock it
     // around the keystrokes without touching the Caps Lock key itself.
     XkbStateRec keyboardState{};
@@ -69,6 +83,21 @@ void X11CharacterTyper::type(std::u32string_view text, const X11ModifierMasks& m
     }
     if (capsLocked) {
         XkbLockModifiers(display_, XkbUseCoreKbd, LockMask, LockMask);
+    }
+    XFlush(display_);
+    return held;
+}
+
+void X11CharacterTyper::press(const std::vector<KeyCode>& keycodes) {
+    for (const KeyCode code : keycodes) {
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    }
+    XFlush(display_);
+}
+
+void X11CharacterTyper::release(const std::vector<KeyCode>& keycodes) {
+    for (const KeyCode code : keycodes) {
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
     }
     XFlush(display_);
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "X11KeyboardMap.h"
 #include "X11ModifierMasks.h"
@@ -22,14 +23,19 @@ public:
     bool prepare(const X11KeyboardMap& map);
 
     // Releases every held key that sets a modifier, then presses and releases each character's
-    // key. The released modifiers stay released: pressing them again could leave one stuck when
-    // the user lets go in between.
-    void type(std::u32string_view text, const X11ModifierMasks& masks);
+    // key, and returns the keycodes it released. An Alt or Super key is released only after a
+    // keystroke of a key without symbols, so that programs do not take its release for a lone
+    // Alt tap, which opens their menu bar.
+    std::vector<KeyCode> type(std::u32string_view text, const X11ModifierMasks& masks);
+
+    void press(const std::vector<KeyCode>& keycodes);
+    void release(const std::vector<KeyCode>& keycodes);
 
 private:
     Display* display_;
     std::u32string characters_;
     std::map<char32_t, KeyCode> keycodes_;
+    KeyCode neutralKeycode_ = 0;  // carries no symbol: its keystroke means nothing to anyone
 };
 
 }  // namespace zelvar::listener

@@ -2,6 +2,9 @@
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
 
 namespace zelvar::listener {
 namespace {
@@ -100,32 +103,46 @@ std::vector<KeySym> keysymsForNamedKey(NamedKey key) {
 }  // namespace
 
 KeySym keysymForCharacter(char32_t character) {
-    // Latin-1 keysyms equal their code points; every other character has a Unicode keysym.
-    if ((character >= 0x20 && character <= 0x7E) || (character >= 0xA0 && character <= 0xFF)) {
-        return character;
-    }
-    return 0x01000000 | character;
+    const xkb_keysym_t keysym = xkb_utf32_to_keysym(character);
+    return keysym != XKB_KEY_NoSymbol ? keysym : 0x01000000 | character;
 }
 
-std::vector<KeySym> keysymsForKey(const state::Key& key) {
+bool X11KeyPattern::matches(KeySym keysym) const {
+    if (keysym == NoSymbol) {
+        return false;
+    }
+    if (std::find(keysyms.begin(), keysyms.end(), keysym) != keysyms.end()) {
+        return true;
+    }
+    // The keypad's and other function keysyms also convert to characters ("numpad 1" gives
+    // "1"), but they are keys of their own names.
+    if (characters.empty() || (keysym >= 0xFF00 && keysym <= 0xFFFF)) {
+        return false;
+    }
+    const char32_t typed = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(keysym));
+    return typed != 0 && std::find(characters.begin(), characters.end(), typed) != characters.end();
+}
+
+X11KeyPattern keyPatternFor(const state::Key& key) {
     if (const auto* modifier = std::get_if<ModifierKey>(&key)) {
-        return keysymsForModifier(*modifier);
+        return {keysymsForModifier(*modifier), {}};
     }
     if (const auto* named = std::get_if<NamedKey>(&key)) {
-        return keysymsForNamedKey(*named);
+        return {keysymsForNamedKey(*named), {}};
     }
     const char32_t character = std::get<state::CharacterKey>(key).character;
-    std::vector<KeySym> keysyms{keysymForCharacter(character)};
+    X11KeyPattern pattern{{}, {character}};
     // Letters are stored lower case; a layout lists the key under either case.
     KeySym lower = 0;
     KeySym upper = 0;
-    XConvertCase(keysyms.front(), &lower, &upper);
+    XConvertCase(keysymForCharacter(character), &lower, &upper);
     for (const KeySym variant : {lower, upper}) {
-        if (variant != keysyms.front()) {
-            keysyms.push_back(variant);
+        const char32_t other = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(variant));
+        if (other != 0 && other != character) {
+            pattern.characters.push_back(other);
         }
     }
-    return keysyms;
+    return pattern;
 }
 
 }  // namespace zelvar::listener

@@ -8,11 +8,19 @@
 
 namespace zelvar::listener {
 
-// The keysyms that a key of the shared vocabulary can carry; the key is any keycode with one of
-// them. Modifiers list both sides; numpad keys list the symbol with Num Lock on and off.
-std::vector<KeySym> keysymsForKey(const state::Key& key);
+// What a keycode must carry to be a key of the shared vocabulary. Named keys and modifiers are
+// known keysyms (both sides; numpad keys with Num Lock on and off); a character key is any keysym
+// that types the character in either case, whether the layout uses a Unicode or a legacy keysym.
+struct X11KeyPattern {
+    std::vector<KeySym> keysyms;
+    std::vector<char32_t> characters;
 
-// The keysym that types `character`.
+    bool matches(KeySym keysym) const;
+};
+
+X11KeyPattern keyPatternFor(const state::Key& key);
+
+// The keysym that types `character`: the layouts' own where there is one, else a Unicode one.
 KeySym keysymForCharacter(char32_t character);
 
 }  // namespace zelvar::listener

@@ -3,6 +3,7 @@
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -29,12 +30,14 @@ std::string quoted(const std::string& text) {
 }  // namespace
 
 std::unique_ptr<KeyboardLayer> makePlatformKeyboard(std::u32string typedCharacters,
-                                                    std::ostream& diagnostics) {
-    return std::make_unique<X11KeyboardLayer>(std::move(typedCharacters), diagnostics);
+                                                    std::ostream& diagnostics,
+                                                    std::ostream& reports) {
+    return std::make_unique<X11KeyboardLayer>(std::move(typedCharacters), diagnostics, reports);
 }
 
-X11KeyboardLayer::X11KeyboardLayer(std::u32string typedCharacters, std::ostream& diagnostics)
-    : typedCharacters_(std::move(typedCharacters)), diagnostics_(diagnostics) {}
+X11KeyboardLayer::X11KeyboardLayer(std::u32string typedCharacters, std::ostream& diagnostics,
+                                   std::ostream& reports)
+    : typedCharacters_(std::move(typedCharacters)), diagnostics_(diagnostics), reports_(reports) {}
 
 X11KeyboardLayer::~X11KeyboardLayer() {
     if (display_ != nullptr) {
@@ -73,6 +76,7 @@ void X11KeyboardLayer::connect() {
         xkbEventBase_ = -1;
     }
     root_ = DefaultRootWindow(display_);
+    physical_.start(display_);
     grabs_ = std::make_unique<X11HotkeyGrabs>(display_, root_);
     handover_ = std::make_unique<X11ListenerHandover>(display_);
     typer_ = std::make_unique<X11CharacterTyper>(display_, typedCharacters_);
@@ -128,14 +132,12 @@ void X11KeyboardLayer::arm(bool firstTime) {
 
     std::vector<X11HotkeyGrabs::Grab> grabs;
     heldKeycodes_.assign(triggers_.size(), {});
-    bool anyHeldKeys = false;
+    std::string missingKey;
     for (std::size_t index = 0; index < triggers_.size(); ++index) {
         const HotkeyTrigger& trigger = triggers_[index];
-        const auto locations = map.locate(keysymsForKey(trigger.key));
-        if (locations.empty() && firstTime) {
-            throw ListenerFailure(kUnknownKeyName, "hotkey " + quoted(hotkey_) + ": no key types " +
-                                                       quoted(state::keyName(trigger.key)) +
-                                                       " on the current keyboard layout");
+        const auto locations = map.locate(keyPatternFor(trigger.key));
+        if (locations.empty()) {
+            missingKey = state::keyName(trigger.key);
         }
         unsigned modifiers = 0;
         for (const state::ModifierKey modifier : trigger.modifiers) {
@@ -146,23 +148,39 @@ void X11KeyboardLayer::arm(bool firstTime) {
                 {location.keycode, modifiers | (location.needsShift ? ShiftMask : 0u), index});
         }
         for (const HotkeyTrigger::HeldKey& held : trigger.held) {
-            HeldKeycodes keycodes{{}, held.count};
-            for (const auto& location : map.locate(keysymsForKey(held.key))) {
+            HeldKeycodes keycodes{
+                {}, held.count, std::holds_alternative<state::ModifierKey>(held.key)};
+            for (const auto& location : map.locate(keyPatternFor(held.key))) {
                 keycodes.keycodes.push_back(location.keycode);
             }
             heldKeycodes_[index].push_back(std::move(keycodes));
-            anyHeldKeys = true;
         }
     }
-    bool grabbed = grabs_->grab(grabs, masks_.locks, anyHeldKeys);
+    if (!missingKey.empty()) {
+        const std::string problem = "hotkey " + quoted(hotkey_) + ": no key types " +
+                                    quoted(missingKey) + " on the current keyboard layout";
+        if (firstTime) {
+            throw ListenerFailure(kUnknownKeyName, problem);
+        }
+        grabs_->release();
+        if (!keysMissing_) {
+            reports_ << "quorvel: " << problem << "; waiting for a layout that has it" << std::endl;
+        }
+        keysMissing_ = true;
+        return;
+    }
+    // Synchronous: events after a press wait in the server until we have decided about it, so
+    // that nothing typed meanwhile is lost or reordered.
+    bool grabbed = grabs_->grab(grabs, masks_.locks, true);
     if (!grabbed && firstTime &&
         handover_->askPreviousListenerToRelease(std::chrono::milliseconds(2000))) {
-        grabbed = grabs_->grab(grabs, masks_.locks, anyHeldKeys);
+        grabbed = grabs_->grab(grabs, masks_.locks, true);
     }
     if (!grabbed) {
         throw ListenerFailure(
             kHotkeyInUse, "hotkey " + quoted(hotkey_) + " is already in use by another program");
     }
+    keysMissing_ = false;
     if (firstTime) {
         diagnostics_ << "Listening for hotkey " << quoted(hotkey_) << std::endl;
     } else {
@@ -188,31 +206,203 @@ bool X11KeyboardLayer::heldKeysAreDown(std::size_t trigger) const {
     return true;
 }
 
-// The rest of a fired press belongs to the hotkey too: its auto-repeat and its release must not
-// reach the focused window.
-void X11KeyboardLayer::waitForReleaseOfFiredKey() {
-    const KeyCode fired = firedKeycode_;
-    firedKeycode_ = 0;
-    if (fired == 0 || XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeAsync,
-                                    CurrentTime) != GrabSuccess) {
-        return;
+bool X11KeyboardLayer::isHeldKeyOf(std::size_t trigger, KeyCode keycode) const {
+    for (const HeldKeycodes& held : heldKeycodes_[trigger]) {
+        if (std::find(held.keycodes.begin(), held.keycodes.end(), keycode) != held.keycodes.end()) {
+            return true;
+        }
     }
-    // Checked after the grab, so that a release before it cannot be missed.
-    if (X11PressedKeys::query(display_).contains(fired)) {
-        XEvent event;
-        while (true) {
-            XNextEvent(display_, &event);
-            if (isKeyboardChange(event)) {
-                rearmAfter(event);
-            } else if (handOverIfAsked(event)) {
-                return;
-            } else if (event.type == KeyRelease && event.xkey.keycode == fired) {
-                break;
+    return false;
+}
+
+void X11KeyboardLayer::fire(const XKeyEvent& press, std::size_t trigger) {
+    // The keys of the combination that are no modifiers belong to the hotkey until they are let
+    // go: their repeats and releases are kept from the focused window.
+    firedKeycodes_.clear();
+    releasingKeycodes_.clear();
+    if (!std::holds_alternative<state::ModifierKey>(triggers_[trigger].key)) {
+        firedKeycodes_.push_back(static_cast<KeyCode>(press.keycode));
+    }
+    const X11PressedKeys pressed = X11PressedKeys::query(display_);
+    for (const HeldKeycodes& held : heldKeycodes_[trigger]) {
+        for (const KeyCode keycode : held.keycodes) {
+            if (!held.isModifier && pressed.contains(keycode)) {
+                firedKeycodes_.push_back(keycode);
             }
         }
     }
+    // Typing goes through XTest, whose keys would come back to us while we hold the keyboard.
     XUngrabKeyboard(display_, CurrentTime);
     XFlush(display_);
+}
+
+// A press that needs another key first is held back: the keyboard stays frozen on it until the
+// next key event from any keyboard says whether the combination completes. Returns true when it
+// fired; otherwise the press has gone on to the focused window, ahead of the key that followed.
+bool X11KeyboardLayer::holdBack(const XKeyEvent& press, std::size_t trigger) {
+    if (!physical_.available()) {
+        grabs_->decide(false, press.time);
+        return false;
+    }
+    const auto letThrough = [&] {
+        XAllowEvents(display_, ReplayKeyboard, press.time);
+        XFlush(display_);
+    };
+    XEvent event;
+    while (true) {
+        XNextEvent(display_, &event);
+        const auto raw = readRaw(event);
+        if (raw) {
+            if (raw->pressed && raw->keycode != press.keycode &&
+                isHeldKeyOf(trigger, raw->keycode)) {
+                break;
+            }
+            letThrough();
+            return false;
+        }
+        if (handover_->isReleaseRequest(event) || isKeyboardChange(event)) {
+            letThrough();
+            if (!handOverIfAsked(event)) {
+                rearmAfter(event);
+            }
+            return false;
+        }
+    }
+    // The combination's next key is on its way: take the frozen events one at a time.
+    XAllowEvents(display_, SyncKeyboard, CurrentTime);
+    while (true) {
+        XNextEvent(display_, &event);
+        if (readRaw(event) || (event.type != KeyPress && event.type != KeyRelease)) {
+            continue;
+        }
+        const auto keycode = static_cast<KeyCode>(event.xkey.keycode);
+        if (event.type == KeyPress && keycode == press.keycode) {
+            XAllowEvents(display_, SyncKeyboard, CurrentTime);  // the held-back key's repeat
+            continue;
+        }
+        const X11HotkeyGrabs::Grab* grab =
+            event.type == KeyPress ? grabs_->match(keycode, event.xkey.state) : nullptr;
+        if (grab != nullptr && heldKeysAreDown(grab->trigger)) {
+            fire(event.xkey, grab->trigger);
+            return true;
+        }
+        XAllowEvents(display_, ReplayKeyboard, event.xkey.time);
+        XFlush(display_);
+        return false;
+    }
+}
+
+std::optional<X11PhysicalKeyboard::RawKey> X11KeyboardLayer::readRaw(XEvent& event) {
+    const auto key = physical_.handle(event);
+    if (key) {
+        noteRaw(*key);
+    }
+    return key;
+}
+
+void X11KeyboardLayer::catchUpRaw() {
+    for (const auto& key : physical_.catchUp()) {
+        noteRaw(key);
+    }
+}
+
+// Raw events come in the server's order, so they tell a fired key's release (and a new press
+// after it) apart from its auto-repeat, which sends no raw event.
+void X11KeyboardLayer::noteRaw(const X11PhysicalKeyboard::RawKey& key) {
+    const auto fired = std::find(firedKeycodes_.begin(), firedKeycodes_.end(), key.keycode);
+    const auto releasing =
+        std::find(releasingKeycodes_.begin(), releasingKeycodes_.end(), key.keycode);
+    if (!key.pressed && fired != firedKeycodes_.end()) {
+        firedKeycodes_.erase(fired);
+        releasingKeycodes_.push_back(key.keycode);
+    } else if (key.pressed && releasing != releasingKeycodes_.end()) {
+        releasingKeycodes_.erase(releasing);  // let go and pressed anew: a press of its own
+    }
+}
+
+bool X11KeyboardLayer::grabWhileFiredKeysAreDown() {
+    if (XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeSync, CurrentTime) !=
+        GrabSuccess) {
+        firedKeycodes_.clear();
+        releasingKeycodes_.clear();
+        return false;
+    }
+    // A key that is up now was released before the grab, to the focused window.
+    const X11PressedKeys pressed = X11PressedKeys::query(display_);
+    const auto isUp = [&](KeyCode keycode) { return !pressed.contains(keycode); };
+    std::erase_if(firedKeycodes_, isUp);
+    std::erase_if(releasingKeycodes_, isUp);
+    if (firedKeycodes_.empty() && releasingKeycodes_.empty()) {
+        XUngrabKeyboard(display_, CurrentTime);
+        XFlush(display_);
+        return false;
+    }
+    XAllowEvents(display_, SyncKeyboard, CurrentTime);
+    XFlush(display_);
+    return true;
+}
+
+// The rest of a fired press belongs to the hotkey: its auto-repeat and its release must not reach
+// the focused window. Every other key does, as it was pressed: the keyboard is grabbed
+// synchronously, and such a key is handed back to the server, which then grabs no more, so we
+// grab again right after. Returns true when the hotkey fired again meanwhile.
+bool X11KeyboardLayer::keepFiredKeysFromTheApplication() {
+    catchUpRaw();
+    if (firedKeycodes_.empty() || !grabWhileFiredKeysAreDown()) {
+        firedKeycodes_.clear();
+        releasingKeycodes_.clear();
+        return false;
+    }
+    const auto contains = [](const std::vector<KeyCode>& keycodes, KeyCode keycode) {
+        return std::find(keycodes.begin(), keycodes.end(), keycode) != keycodes.end();
+    };
+    XEvent event;
+    while (!firedKeycodes_.empty() || !releasingKeycodes_.empty()) {
+        XNextEvent(display_, &event);
+        if (readRaw(event)) {
+            continue;
+        }
+        if (handOverIfAsked(event)) {
+            firedKeycodes_.clear();
+            releasingKeycodes_.clear();
+            return false;
+        }
+        if (isKeyboardChange(event)) {
+            rearmAfter(event);
+            continue;
+        }
+        if (event.type != KeyPress && event.type != KeyRelease) {
+            continue;
+        }
+        const auto keycode = static_cast<KeyCode>(event.xkey.keycode);
+        const bool fired = contains(firedKeycodes_, keycode);
+        if (event.type == KeyRelease && (fired || contains(releasingKeycodes_, keycode))) {
+            std::erase(firedKeycodes_, keycode);
+            std::erase(releasingKeycodes_, keycode);
+        } else if (event.type == KeyPress && fired) {
+            // its auto-repeat
+        } else {
+            const X11HotkeyGrabs::Grab* grab =
+                event.type == KeyPress ? grabs_->match(keycode, event.xkey.state) : nullptr;
+            if (grab != nullptr && heldKeysAreDown(grab->trigger)) {
+                releasingKeycodes_.clear();
+                fire(event.xkey, grab->trigger);
+                return true;
+            }
+            XAllowEvents(display_, ReplayKeyboard, event.xkey.time);
+            XFlush(display_);
+            if (!grabWhileFiredKeysAreDown()) {
+                firedKeycodes_.clear();
+                releasingKeycodes_.clear();
+                return false;
+            }
+            continue;
+        }
+        XAllowEvents(display_, SyncKeyboard, CurrentTime);
+    }
+    XUngrabKeyboard(display_, CurrentTime);
+    XFlush(display_);
+    return false;
 }
 
 bool X11KeyboardLayer::handOverIfAsked(const XEvent& event) {
@@ -237,7 +427,9 @@ void X11KeyboardLayer::waitForHotkey(const std::string& hotkey) {
         triggers_ = planHotkeyTriggers(parseHotkeyCombination(hotkey));
         arm(true);
     }
-    waitForReleaseOfFiredKey();
+    if (keepFiredKeysFromTheApplication()) {
+        return;
+    }
 
     XEvent event;
     while (true) {
@@ -247,7 +439,7 @@ void X11KeyboardLayer::waitForHotkey(const std::string& hotkey) {
             return;
         }
         XNextEvent(display_, &event);
-        if (handOverIfAsked(event)) {
+        if (readRaw(event) || handOverIfAsked(event)) {
             continue;
         }
         if (isKeyboardChange(event)) {
@@ -263,14 +455,14 @@ void X11KeyboardLayer::waitForHotkey(const std::string& hotkey) {
             grabs_->decide(false, event.xkey.time);
             continue;
         }
-        const bool complete = heldKeysAreDown(grab->trigger);
-        grabs_->decide(complete, event.xkey.time);
-        if (complete) {
-            // Typing goes through XTest, whose keys would come back to us while we hold the
-            // keyboard.
-            XUngrabKeyboard(display_, CurrentTime);
-            XFlush(display_);
-            firedKeycode_ = static_cast<KeyCode>(event.xkey.keycode);
+        if (heldKeysAreDown(grab->trigger)) {
+            fire(event.xkey, grab->trigger);
+            return;
+        }
+        if (holdBack(event.xkey, grab->trigger)) {
+            if (wakeForHandover_) {
+                continue;
+            }
             return;
         }
     }
@@ -285,7 +477,49 @@ void X11KeyboardLayer::typeText(std::u32string_view text) {
         typer_->prepare(X11KeyboardMap::read(display_));
         masks_ = X11ModifierMasks::read(display_);
     }
-    typer_->type(text, masks_);
+    const std::vector<KeyCode> released = typer_->type(text, masks_);
+
+    // The modifiers that the user's keyboard still holds go down again, so that the next tap of
+    // the hotkey's key is the hotkey again. One let go while we pressed it again is released
+    // once more: the server had already taken its release as that of a key that was up.
+    catchUpRaw();
+    std::vector<KeyCode> pressedAgain;
+    for (const KeyCode keycode : released) {
+        if (physical_.isHeld(keycode)) {
+            pressedAgain.push_back(keycode);
+        }
+    }
+    if (pressedAgain.empty()) {
+        return;
+    }
+    typer_->press(pressedAgain);
+    catchUpRaw();
+    passOnOwnPresses(pressedAgain);
+    std::vector<KeyCode> letGo;
+    for (const KeyCode keycode : pressedAgain) {
+        if (!physical_.isHeld(keycode)) {
+            letGo.push_back(keycode);
+        }
+    }
+    typer_->release(letGo);
+}
+
+// A modifier pressed again may complete a hotkey of modifiers alone; that press is ours, not the
+// user's, and goes on to the focused window.
+void X11KeyboardLayer::passOnOwnPresses(const std::vector<KeyCode>& keycodes) {
+    struct Wanted {
+        const std::vector<KeyCode>* keycodes;
+    } wanted{&keycodes};
+    const auto isOwnPress = [](Display*, XEvent* event, XPointer argument) -> Bool {
+        const auto* keys = reinterpret_cast<Wanted*>(argument)->keycodes;
+        return event->type == KeyPress &&
+               std::find(keys->begin(), keys->end(), event->xkey.keycode) != keys->end();
+    };
+    XEvent event;
+    while (XCheckIfEvent(display_, &event, isOwnPress, reinterpret_cast<XPointer>(&wanted))) {
+        XAllowEvents(display_, ReplayKeyboard, event.xkey.time);
+    }
+    XFlush(display_);
 }
 
 }  // namespace zelvar::listener

@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,14 +14,17 @@
 #include "X11HotkeyGrabs.h"
 #include "X11ListenerHandover.h"
 #include "X11ModifierMasks.h"
+#include "X11PhysicalKeyboard.h"
 
 namespace zelvar::listener {
 
-// The hotkey on an X11 display: passive grabs on the root window catch the press (so the focused
-// window never sees it), and XTest types the text. It blocks in XNextEvent while it waits.
+// The hotkey on an X11 display: synchronous passive grabs on the root window catch the press (so
+// the focused window never sees it), and XTest types the text. It blocks in XNextEvent while it
+// waits.
 class X11KeyboardLayer final : public KeyboardLayer {
 public:
-    X11KeyboardLayer(std::u32string typedCharacters, std::ostream& diagnostics);
+    X11KeyboardLayer(std::u32string typedCharacters, std::ostream& diagnostics,
+                     std::ostream& reports);
     ~X11KeyboardLayer() override;
     X11KeyboardLayer(const X11KeyboardLayer&) = delete;
     X11KeyboardLayer& operator=(const X11KeyboardLayer&) = delete;
@@ -32,6 +36,7 @@ private:
     struct HeldKeycodes {
         std::vector<KeyCode> keycodes;
         int count;
+        bool isModifier;
     };
 
     void connect();
@@ -40,24 +45,36 @@ private:
     void rearmAfter(XEvent& change);
     bool isKeyboardChange(XEvent& event) const;
     bool heldKeysAreDown(std::size_t trigger) const;
-    void waitForReleaseOfFiredKey();
+    bool isHeldKeyOf(std::size_t trigger, KeyCode keycode) const;
+    void fire(const XKeyEvent& press, std::size_t trigger);
+    bool holdBack(const XKeyEvent& press, std::size_t trigger);
+    bool keepFiredKeysFromTheApplication();
+    std::optional<X11PhysicalKeyboard::RawKey> readRaw(XEvent& event);
+    void catchUpRaw();
+    void noteRaw(const X11PhysicalKeyboard::RawKey& key);
+    bool grabWhileFiredKeysAreDown();
     bool handOverIfAsked(const XEvent& event);
+    void passOnOwnPresses(const std::vector<KeyCode>& keycodes);
 
     std::u32string typedCharacters_;
     std::ostream& diagnostics_;
+    std::ostream& reports_;
     Display* display_ = nullptr;
     Window root_ = 0;
     int xkbEventBase_ = -1;
     bool armed_ = false;
+    bool keysMissing_ = false;  // the layout has no key for part of the hotkey: nothing is grabbed
     std::string hotkey_;
     std::vector<HotkeyTrigger> triggers_;
     std::vector<std::vector<HeldKeycodes>> heldKeycodes_;  // per trigger
     X11ModifierMasks masks_;
+    X11PhysicalKeyboard physical_;
     std::unique_ptr<X11HotkeyGrabs> grabs_;
     std::unique_ptr<X11CharacterTyper> typer_;
     std::unique_ptr<X11ListenerHandover> handover_;
-    KeyCode firedKeycode_ = 0;
-    bool handedOver_ = false;  // a newer listener holds the keys now
+    std::vector<KeyCode> firedKeycodes_;      // the fired combination's keys, while held
+    std::vector<KeyCode> releasingKeycodes_;  // fired keys let go, whose release is still ours
+    bool handedOver_ = false;                 // a newer listener holds the keys now
     bool wakeForHandover_ = false;
 };
 

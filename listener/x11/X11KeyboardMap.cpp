@@ -27,12 +27,8 @@ KeySym X11KeyboardMap::at(int keycode, int column) const {
                                              column)];
 }
 
-std::vector<X11KeyboardMap::Location> X11KeyboardMap::locate(
-    const std::vector<KeySym>& keysyms) const {
-    const auto matches = [&](KeySym candidate) {
-        return candidate != NoSymbol &&
-               std::find(keysyms.begin(), keysyms.end(), candidate) != keysyms.end();
-    };
+std::vector<X11KeyboardMap::Location> X11KeyboardMap::locate(const X11KeyPattern& pattern) const {
+    const auto matches = [&](KeySym candidate) { return pattern.matches(candidate); };
     std::vector<Location> found;
     for (int keycode = minKeycode_; keycode <= maxKeycode_; ++keycode) {
         if (matches(at(keycode, 0))) {

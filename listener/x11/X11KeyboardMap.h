@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "X11KeySymbols.h"
+
 namespace zelvar::listener {
 
 // A snapshot of the core keyboard mapping: which keysyms each keycode carries.
@@ -16,8 +18,8 @@ public:
 
     static X11KeyboardMap read(Display* display);
 
-    // Every keycode carrying one of `keysyms` in the first group, or in any group as a fallback.
-    std::vector<Location> locate(const std::vector<KeySym>& keysyms) const;
+    // Every keycode carrying the key in the first group, or in any group as a fallback.
+    std::vector<Location> locate(const X11KeyPattern& pattern) const;
 
     // A keycode whose every keysym is `keysym`, or 0.
     KeyCode keycodeTypingOnly(KeySym keysym) const;

@@ -55,8 +55,12 @@ X11ModifierMasks X11ModifierMasks::read(Display* display) {
         }
         for (int i = 0; i < map->max_keypermod; ++i) {
             const KeyCode code = map->modifiermap[modifier * map->max_keypermod + i];
-            if (code != 0) {
-                masks.shiftingKeycodes.push_back(code);
+            if (code == 0) {
+                continue;
+            }
+            masks.shiftingKeycodes.push_back(code);
+            if (((masks.alt | masks.meta) & (1u << modifier)) != 0) {
+                masks.menuKeycodes.push_back(code);
             }
         }
     }

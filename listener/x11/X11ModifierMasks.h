@@ -16,6 +16,7 @@ struct X11ModifierMasks {
     unsigned meta = 0;
     unsigned locks = LockMask;  // Caps Lock, Num Lock and Scroll Lock: ignored when matching
     std::vector<KeyCode> shiftingKeycodes;  // every keycode that sets a bit other than a lock's
+    std::vector<KeyCode> menuKeycodes;      // the Alt and Super keys: alone, they open menus
 
     unsigned maskOf(state::ModifierKey modifier) const;
 

@@ -123,6 +123,9 @@ protected:
                     << describe(presses);
                 continue;
             }
+            if (press.keysym == NoSymbol) {
+                continue;  // the keystroke that keeps Alt's release from opening a menu
+            }
             EXPECT_NE(press.keycode, trigger)
                 << "the hotkey's own key reached the window: " << describe(presses);
             EXPECT_NE(std::find(keys.begin(), keys.end() - 1, press.keysym), keys.end() - 1)

@@ -44,15 +44,19 @@ TEST_P(ListenerSoak, EveryPressGivesExactlyOneSharpS) {
         receiver.waitForKeysym(XK_ssharp, kPresses, 60s);
         const auto presses = receiver.collectFor(500ms);
         int sharpS = 0;
+        int neutral = 0;  // the keystroke between Alt's press and the listener's release of it
         int wrong = 0;
         for (const auto& press : presses) {
             if (press.keysym == XK_ssharp) {
                 ++sharpS;
+            } else if (press.keysym == NoSymbol) {
+                ++neutral;
             } else if (press.keysym != XK_Control_L && press.keysym != XK_Alt_L) {
                 ++wrong;  // the hotkey's own key, or anything else
             }
         }
         EXPECT_EQ(sharpS, kPresses);
+        EXPECT_LE(neutral, kPresses);  // none when the hands let go of Alt before the typing
         EXPECT_EQ(wrong, 0);
         EXPECT_TRUE(listener.running()) << listener.errors();
     }
