@@ -88,10 +88,23 @@ std::vector<KeyCode> X11CharacterTyper::type(std::u32string_view text,
     return held;
 }
 
-void X11CharacterTyper::press(const std::vector<KeyCode>& keycodes) {
+void X11CharacterTyper::tapNeutralKeyIfMenuKeyIn(const std::vector<KeyCode>& keycodes,
+                                                 const X11ModifierMasks& masks) {
+    const bool menuKey = std::any_of(keycodes.begin(), keycodes.end(), [&](KeyCode code) {
+        return std::find(masks.menuKeycodes.begin(), masks.menuKeycodes.end(), code) !=
+               masks.menuKeycodes.end();
+    });
+    if (menuKey && neutralKeycode_ != 0) {
+        XTestFakeKeyEvent(display_, neutralKeycode_, True, CurrentTime);
+        XTestFakeKeyEvent(display_, neutralKeycode_, False, CurrentTime);
+    }
+}
+
+void X11CharacterTyper::press(const std::vector<KeyCode>& keycodes, const X11ModifierMasks& masks) {
     for (const KeyCode code : keycodes) {
         XTestFakeKeyEvent(display_, code, True, CurrentTime);
     }
+    tapNeutralKeyIfMenuKeyIn(keycodes, masks);
     XFlush(display_);
 }
 

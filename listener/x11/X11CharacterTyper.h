@@ -28,10 +28,15 @@ public:
     // Alt tap, which opens their menu bar.
     std::vector<KeyCode> type(std::u32string_view text, const X11ModifierMasks& masks);
 
-    void press(const std::vector<KeyCode>& keycodes);
+    // Presses the keys; after an Alt or Super key among them comes the keystroke without symbols,
+    // so that their later release is no lone tap either.
+    void press(const std::vector<KeyCode>& keycodes, const X11ModifierMasks& masks);
     void release(const std::vector<KeyCode>& keycodes);
 
 private:
+    void tapNeutralKeyIfMenuKeyIn(const std::vector<KeyCode>& keycodes,
+                                  const X11ModifierMasks& masks);
+
     Display* display_;
     std::u32string characters_;
     std::map<char32_t, KeyCode> keycodes_;

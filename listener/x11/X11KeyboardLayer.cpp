@@ -492,7 +492,7 @@ void X11KeyboardLayer::typeText(std::u32string_view text) {
     if (pressedAgain.empty()) {
         return;
     }
-    typer_->press(pressedAgain);
+    typer_->press(pressedAgain, masks_);
     catchUpRaw();
     passOnOwnPresses(pressedAgain);
     std::vector<KeyCode> letGo;

@@ -5,11 +5,11 @@
 
 namespace zelvar::testing {
 
-Display* openTestDisplay() {
-    Display* display = XOpenDisplay(nullptr);
+Display* openTestDisplay(const char* name) {
+    Display* display = XOpenDisplay(name);
     for (int attempt = 0; display == nullptr && attempt < 250; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        display = XOpenDisplay(nullptr);
+        display = XOpenDisplay(name);
     }
     return display;
 }

@@ -9,7 +9,7 @@
 
 namespace zelvar::testing {
 
-ReceiverWindow::ReceiverWindow() : display_(openTestDisplay()) {
+ReceiverWindow::ReceiverWindow(const char* displayName) : display_(openTestDisplay(displayName)) {
     if (display_ == nullptr) {
         throw std::runtime_error("ReceiverWindow: no X display");
     }
@@ -46,11 +46,15 @@ void ReceiverWindow::pump(std::chrono::steady_clock::time_point until, Done done
             XNextEvent(display_, &event);
             if (event.type == MappingNotify) {
                 XRefreshKeyboardMapping(&event.xmapping);
-            } else if (event.type == KeyPress) {
+            } else if (event.type == KeyPress || event.type == KeyRelease) {
                 char text[16];
                 KeySym keysym = NoSymbol;
                 XLookupString(&event.xkey, text, sizeof text, &keysym, nullptr);
-                presses_.push_back({keysym, event.xkey.state, event.xkey.keycode});
+                const bool released = event.type == KeyRelease;
+                events_.push_back({keysym, event.xkey.state, event.xkey.keycode, released});
+                if (!released) {
+                    presses_.push_back({keysym, event.xkey.state, event.xkey.keycode});
+                }
             }
         }
         if (done()) {

@@ -16,9 +16,11 @@ public:
         KeySym keysym;
         unsigned state;
         unsigned keycode;
+        bool released = false;  // only in keyEvents()
     };
 
-    ReceiverWindow();
+    // On $DISPLAY, or on the display of that name.
+    explicit ReceiverWindow(const char* displayName = nullptr);
     ~ReceiverWindow();
     ReceiverWindow(const ReceiverWindow&) = delete;
     ReceiverWindow& operator=(const ReceiverWindow&) = delete;
@@ -36,10 +38,14 @@ public:
     // Collects whatever arrives within `quiet`.
     std::vector<Press> collectFor(std::chrono::milliseconds quiet);
 
+    // Every key press and release so far, in order.
+    const std::vector<Press>& keyEvents() const { return events_; }
+
     // Forgets every press so far, those still on their way included.
     void clear() {
         collectFor(std::chrono::milliseconds(30));
         presses_.clear();
+        events_.clear();
     }
 
 private:
@@ -49,6 +55,7 @@ private:
     Display* display_;
     Window window_;
     std::vector<Press> presses_;
+    std::vector<Press> events_;
 };
 
 }  // namespace zelvar::testing

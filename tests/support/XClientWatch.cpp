@@ -27,8 +27,8 @@ bool hasClientOf(Display* display, pid_t pid) {
 
 }  // namespace
 
-bool waitUntilXClientGone(pid_t pid, std::chrono::milliseconds timeout) {
-    Display* display = openTestDisplay();
+bool waitUntilXClientGone(pid_t pid, std::chrono::milliseconds timeout, const char* displayName) {
+    Display* display = openTestDisplay(displayName);
     if (display == nullptr) {
         return false;
     }

@@ -11,7 +11,9 @@
 
 namespace zelvar::testing {
 
-XTestHands::XTestHands() : display_(openTestDisplay()) {
+XTestHands::XTestHands(const char* displayName)
+    : displayName_(displayName != nullptr ? displayName : ""),
+      display_(openTestDisplay(displayName)) {
     if (display_ == nullptr) {
         throw std::runtime_error("XTestHands: no X display");
     }
@@ -89,11 +91,13 @@ void XTestHands::sync() {
 }
 
 bool XTestHands::setLayout(const std::string& layout) {
-    const std::string command = "setxkbmap -layout " + layout;
+    const std::string command = "setxkbmap " +
+                                (displayName_.empty() ? "" : "-display " + displayName_ + " ") +
+                                "-layout " + layout;
     const bool changed = std::system(command.c_str()) == 0;
     // A fresh connection reads the new mapping; this one never reads its notifications.
     XCloseDisplay(display_);
-    display_ = openTestDisplay();
+    display_ = openTestDisplay(displayName_.empty() ? nullptr : displayName_.c_str());
     if (display_ == nullptr) {
         throw std::runtime_error("XTestHands: lost the X display");
     }

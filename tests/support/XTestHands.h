@@ -10,7 +10,8 @@ namespace zelvar::testing {
 // The user's hands: physical key presses through XTest.
 class XTestHands {
 public:
-    XTestHands();
+    // On $DISPLAY, or on the display of that name.
+    explicit XTestHands(const char* displayName = nullptr);
     ~XTestHands();
     XTestHands(const XTestHands&) = delete;
     XTestHands& operator=(const XTestHands&) = delete;
@@ -41,6 +42,7 @@ public:
     void sync();
 
 private:
+    std::string displayName_;
     Display* display_;
 };
 

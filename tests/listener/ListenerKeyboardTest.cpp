@@ -1,0 +1,401 @@
+// The real listener under a user's keyboard: a nested X server whose keys come from a keyboard
+// device of its own, with the server's auto-repeat, while the listener types through XTest.
+// GoogleTest first: Xlib defines None and Bool as macros.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ListenerProcess.h"
+#include "NestedKeyboardServer.h"
+#include "ReceiverWindow.h"
+#include "StateFolder.h"
+#include "XClientWatch.h"
+#include "XTestHands.h"
+
+namespace zelvar::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Press = ReceiverWindow::Press;
+
+constexpr unsigned kHeldModifiers = ControlMask | Mod1Mask | ShiftMask | Mod4Mask;
+
+int countKeysym(const std::vector<Press>& presses, KeySym keysym) {
+    return static_cast<int>(std::count_if(presses.begin(), presses.end(), [&](const Press& press) {
+        return press.keysym == keysym && !press.released;
+    }));
+}
+
+std::string describe(const std::vector<Press>& events) {
+    std::string text;
+    for (const Press& event : events) {
+        const char* name = XKeysymToString(event.keysym);
+        text += std::string(event.released ? "-" : "+") + (name ? name : "?") + "(" +
+                std::to_string(event.state) + ") ";
+    }
+    return text;
+}
+
+class ListenerKeyboardTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new NestedKeyboardServer(); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(server->setLayout("us"));
+        server->focus();
+        hands = std::make_unique<XTestHands>();
+        receiver = std::make_unique<ReceiverWindow>(server->name());
+    }
+
+    void TearDown() override {
+        for (auto& listener : listeners) {
+            const pid_t pid = listener->pid();
+            listener.reset();
+            EXPECT_TRUE(waitUntilXClientGone(pid, 5s, server->name()));
+        }
+        receiver.reset();
+        server->setLayout("us");
+    }
+
+    ListenerProcess* startListener(const std::string& hotkey) {
+        listeners.push_back(std::make_unique<ListenerProcess>(
+            listenerProgram(), std::vector{hotkey}, folder.root(),
+            ListenerProcess::Environment{{"DISPLAY", server->name()}}));
+        ListenerProcess* listener = listeners.back().get();
+        EXPECT_TRUE(listener->waitForOutput("Listening for hotkey", 1, 5s))
+            << "listener not ready; stderr: " << listener->errors();
+        receiver->focus();
+        return listener;
+    }
+
+    void press(KeySym key) { hands->press(key); }
+    void release(KeySym key) { hands->release(key); }
+    void tap(KeySym key) {
+        hands->press(key);
+        std::this_thread::sleep_for(20ms);
+        hands->release(key);
+    }
+
+    std::vector<Press> waitForSharpS(std::size_t count) {
+        hands->sync();
+        return receiver->waitForKeysym(XK_ssharp, count, 3s);
+    }
+
+    // Everything the receiver got, once nothing more has arrived for a moment.
+    const std::vector<Press>& settle() {
+        hands->sync();
+        receiver->collectFor(200ms);
+        return receiver->keyEvents();
+    }
+
+    // Every ß arrives as plain text; the hotkey's own key never arrives.
+    void expectCleanSharpS(const std::vector<Press>& events, int count, KeySym hotkeyKey) {
+        EXPECT_EQ(countKeysym(events, XK_ssharp), count) << describe(events);
+        EXPECT_EQ(countKeysym(events, hotkeyKey), 0) << describe(events);
+        for (const Press& event : events) {
+            if (event.keysym == XK_ssharp) {
+                EXPECT_EQ(event.state & (kHeldModifiers | LockMask), 0u) << describe(events);
+            }
+        }
+    }
+
+    static NestedKeyboardServer* server;
+    StateFolder folder;
+    std::vector<std::unique_ptr<ListenerProcess>> listeners;
+    std::unique_ptr<XTestHands> hands;
+    std::unique_ptr<ReceiverWindow> receiver;
+};
+
+NestedKeyboardServer* ListenerKeyboardTest::server = nullptr;
+
+class HeldHotkey : public ListenerKeyboardTest,
+                   public ::testing::WithParamInterface<std::chrono::milliseconds> {};
+
+TEST_P(HeldHotkey, TypesOneSharpSAndNothingOfItsKeyHoweverLongItIsHeld) {
+    startListener("ctrl + alt + a");
+    press(XK_Control_L);
+    press(XK_Alt_L);
+    press(XK_a);
+    waitForSharpS(1);
+    std::this_thread::sleep_for(GetParam());
+    release(XK_a);
+    release(XK_Alt_L);
+    release(XK_Control_L);
+    expectCleanSharpS(settle(), 1, XK_a);
+
+    receiver->clear();
+    press(XK_Control_L);
+    press(XK_Alt_L);
+    tap(XK_a);
+    waitForSharpS(1);
+    release(XK_Alt_L);
+    release(XK_Control_L);
+    expectCleanSharpS(settle(), 1, XK_a);
+}
+
+INSTANTIATE_TEST_SUITE_P(Durations, HeldHotkey, ::testing::Values(200ms, 1500ms, 3000ms),
+                         [](const auto& info) {
+                             return std::to_string(info.param.count()) + "ms";
+                         });
+
+TEST_F(ListenerKeyboardTest, EveryTapWhileTheModifiersStayDownTypesSharpS) {
+    startListener("ctrl + alt + a");
+    press(XK_Control_L);
+    press(XK_Alt_L);
+    for (int tapCount = 1; tapCount <= 3; ++tapCount) {
+        tap(XK_a);
+        waitForSharpS(static_cast<std::size_t>(tapCount));
+    }
+    release(XK_Alt_L);
+    release(XK_Control_L);
+    expectCleanSharpS(settle(), 3, XK_a);
+    EXPECT_FALSE(server->anyModifierDown());
+
+    receiver->clear();
+    tap(XK_x);
+    const auto presses = receiver->waitForKeysym(XK_x, 1, 2s);
+    ASSERT_EQ(countKeysym(presses, XK_x), 1) << describe(presses);
+    EXPECT_EQ(presses.back().state & kHeldModifiers, 0u) << describe(presses);
+}
+
+TEST_F(ListenerKeyboardTest, ModifiersLetGoAtAnyMomentAreNeverLeftDown) {
+    startListener("ctrl + alt + a");
+    constexpr int kPresses = 200;
+    for (int round = 0; round < kPresses; ++round) {
+        SCOPED_TRACE("press " + std::to_string(round + 1));
+        press(XK_Control_L);
+        press(XK_Alt_L);
+        press(XK_a);
+        switch (round % 4) {
+            case 0:  // before the ß: with the key still down
+                release(XK_Alt_L);
+                release(XK_Control_L);
+                release(XK_a);
+                break;
+            case 1:  // while it is typed: right after the key
+                release(XK_a);
+                release(XK_Control_L);
+                release(XK_Alt_L);
+                break;
+            case 2:  // after it, the key first
+                waitForSharpS(static_cast<std::size_t>(round + 1));
+                release(XK_a);
+                release(XK_Alt_L);
+                release(XK_Control_L);
+                break;
+            default:  // after it, one modifier before the key, one after
+                waitForSharpS(static_cast<std::size_t>(round + 1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(round % 3));
+                release(XK_Control_L);
+                release(XK_a);
+                release(XK_Alt_L);
+                break;
+        }
+        waitForSharpS(static_cast<std::size_t>(round + 1));
+        std::this_thread::sleep_for(15ms);
+        ASSERT_FALSE(server->anyModifierDown()) << describe(receiver->keyEvents());
+    }
+    expectCleanSharpS(settle(), kPresses, XK_a);
+}
+
+TEST_F(ListenerKeyboardTest, AltsReleaseAlwaysFollowsAnotherKey) {
+    startListener("alt + q");
+    for (int round = 0; round < 2; ++round) {
+        press(XK_Alt_L);
+        tap(XK_q);
+        waitForSharpS(static_cast<std::size_t>(round + 1));
+        std::this_thread::sleep_for(30ms);
+        release(XK_Alt_L);
+    }
+    const auto& events = settle();
+    expectCleanSharpS(events, 2, XK_q);
+    // Programs open their menu bar when Alt goes down and up with no key between.
+    bool altDown = false;
+    bool keyBetween = false;
+    int altReleases = 0;
+    for (const Press& event : events) {
+        if (event.keysym == XK_Alt_L) {
+            if (!event.released) {
+                altDown = true;
+                keyBetween = false;
+            } else if (altDown) {
+                EXPECT_TRUE(keyBetween) << "a lone Alt tap: " << describe(events);
+                altDown = false;
+                ++altReleases;
+            }
+        } else if (!event.released && altDown) {
+            keyBetween = true;
+        }
+    }
+    EXPECT_GE(altReleases, 2) << describe(events);
+}
+
+TEST_F(ListenerKeyboardTest, KeysPressedWhileTheHotkeyIsHeldReachTheWindow) {
+    startListener("ctrl + alt + s");
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        receiver->clear();
+        press(XK_Control_L);
+        press(XK_Alt_L);
+        press(XK_s);
+        waitForSharpS(1);
+        press(XK_d);  // before letting go of s
+        release(XK_s);
+        release(XK_d);
+        press(XK_f);  // right after the release
+        release(XK_f);
+        release(XK_Alt_L);
+        release(XK_Control_L);
+        const auto& events = settle();
+        expectCleanSharpS(events, 1, XK_s);
+        EXPECT_EQ(countKeysym(events, XK_d), 1) << describe(events);
+        EXPECT_EQ(countKeysym(events, XK_f), 1) << describe(events);
+    }
+}
+
+TEST_F(ListenerKeyboardTest, ATwoKeyHotkeyKeepsItsFirstKeyFromTheWindow) {
+    startListener("ctrl + a + b");
+    press(XK_Control_L);
+    press(XK_a);
+    std::this_thread::sleep_for(50ms);
+    press(XK_b);
+    waitForSharpS(1);
+    release(XK_b);
+    release(XK_a);
+    release(XK_Control_L);
+    const auto& events = settle();
+    expectCleanSharpS(events, 1, XK_a);
+    EXPECT_EQ(countKeysym(events, XK_b), 0) << describe(events);
+}
+
+struct BrokenCombination {
+    std::string name;
+    std::vector<KeySym> pressed;   // in order, then released in reverse
+    std::vector<KeySym> expected;  // the presses that arrive, in order, besides Control
+};
+
+void PrintTo(const BrokenCombination& combination, std::ostream* out) {
+    *out << combination.name;
+}
+
+class BrokenTwoKeyHotkey : public ListenerKeyboardTest,
+                           public ::testing::WithParamInterface<BrokenCombination> {};
+
+TEST_P(BrokenTwoKeyHotkey, DeliversTheHeldBackKeyOnceWithItsModifiers) {
+    startListener("ctrl + a + b");
+    for (const KeySym key : GetParam().pressed) {
+        press(key);
+        std::this_thread::sleep_for(30ms);
+    }
+    for (auto key = GetParam().pressed.rbegin(); key != GetParam().pressed.rend(); ++key) {
+        release(*key);
+    }
+    const auto& events = settle();
+    std::vector<KeySym> arrived;
+    for (const Press& event : events) {
+        if (!event.released && event.keysym != XK_Control_L) {
+            arrived.push_back(event.keysym);
+            EXPECT_NE(event.state & ControlMask, 0u) << describe(events);
+        }
+    }
+    EXPECT_EQ(arrived, GetParam().expected) << describe(events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Combinations, BrokenTwoKeyHotkey,
+    ::testing::Values(BrokenCombination{"AAlone", {XK_Control_L, XK_a}, {XK_a}},
+                      BrokenCombination{"AThenC", {XK_Control_L, XK_a, XK_c}, {XK_a, XK_c}}),
+    [](const auto& info) { return info.param.name; });
+
+struct LayoutCase {
+    std::string name;
+    std::string layout;
+    unsigned group;
+    std::string hotkey;
+    KeySym key;  // the key pressed, named by what it types on a US keyboard
+};
+
+void PrintTo(const LayoutCase& layout, std::ostream* out) {
+    *out << layout.layout << " \"" << layout.hotkey << '"';
+}
+
+class KeyboardLayouts : public ListenerKeyboardTest,
+                        public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(KeyboardLayouts, TheHotkeyFindsItsLetterWhateverSymbolTheLayoutUses) {
+    ASSERT_TRUE(server->setLayout(GetParam().layout));
+    server->lockGroup(GetParam().group);
+    auto* listener = startListener(GetParam().hotkey);
+    for (int round = 1; round <= 2; ++round) {
+        press(XK_Control_L);
+        press(XK_Alt_L);
+        tap(GetParam().key);
+        waitForSharpS(static_cast<std::size_t>(round));
+        release(XK_Alt_L);
+        release(XK_Control_L);
+    }
+    EXPECT_EQ(countKeysym(settle(), XK_ssharp), 2) << describe(receiver->keyEvents());
+    EXPECT_TRUE(listener->running()) << listener->errors();
+    server->lockGroup(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, KeyboardLayouts,
+    ::testing::Values(LayoutCase{"Russian", "ru", 0, "ctrl + alt + \xD1\x84", XK_a},
+                      LayoutCase{"Greek", "gr", 0, "ctrl + alt + \xCE\xBB", XK_l},
+                      LayoutCase{"RussianGroupActive", "us,ru", 1, "ctrl + alt + a", XK_a}),
+    [](const auto& info) { return info.param.name; });
+
+bool waitForErrors(ListenerProcess& listener, const std::string& text) {
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (listener.errors().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+TEST_F(ListenerKeyboardTest, ALayoutWithoutTheKeyIsReportedAndTheHotkeyComesBackWithIt) {
+    auto* listener = startListener("ctrl + alt + q");
+    ASSERT_TRUE(server->setLayout("ru"));
+    ASSERT_TRUE(waitForErrors(*listener, "no key types \"q\"")) << listener->errors();
+    const std::string report = listener->errors();
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+    receiver->clear();
+    press(XK_Control_L);
+    press(XK_Alt_L);
+    tap(XK_q);
+    release(XK_Alt_L);
+    release(XK_Control_L);
+    EXPECT_EQ(countKeysym(settle(), XK_ssharp), 0) << describe(receiver->keyEvents());
+
+    ASSERT_TRUE(server->setLayout("us"));
+    ASSERT_TRUE(listener->waitForOutput("again", 1, 5s)) << listener->output();
+    receiver->focus();
+    receiver->clear();
+    press(XK_Control_L);
+    press(XK_Alt_L);
+    tap(XK_q);
+    waitForSharpS(1);
+    release(XK_Alt_L);
+    release(XK_Control_L);
+    expectCleanSharpS(settle(), 1, XK_q);
+    EXPECT_TRUE(listener->running()) << listener->errors();
+}
+
+}  // namespace
+}  // namespace zelvar::testing
