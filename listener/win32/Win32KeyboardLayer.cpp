@@ -16,9 +16,12 @@ namespace {
 
 constexpr wchar_t kListenerWindowClass[] = L"ZelvarQuorvelListener";
 constexpr UINT kHandOverMessage = WM_APP + 1;
+constexpr UINT kReleaseModifierMessage = WM_APP + 2;
 // An unassigned virtual key: pressed before Alt or the Windows key is let go, it keeps their
 // release from opening the focused window's menu or the Start menu.
 constexpr WORD kNeutralKey = 0xE8;
+// Marks the modifier presses that typing sends, so that the hook knows them among injected keys.
+constexpr ULONG_PTR kModifierPressedAgain = 0x5A17C0DE;
 
 constexpr state::ModifierKey kModifiers[] = {state::ModifierKey::Ctrl, state::ModifierKey::Shift,
                                              state::ModifierKey::Alt, state::ModifierKey::Meta};
@@ -32,12 +35,15 @@ std::uint32_t physicalKey(std::uint32_t virtualKey, bool extended) {
 LRESULT CALLBACK keyboardHook(int code, WPARAM message, LPARAM data) {
     if (code == HC_ACTION && activeLayer != nullptr) {
         const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
+        const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
         // What the listener types itself passes untouched.
         if ((key->flags & LLKHF_INJECTED) == 0) {
-            const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-            if (activeLayer->onKey(key->vkCode, (key->flags & LLKHF_EXTENDED) != 0, down)) {
+            if (activeLayer->onKey(key->vkCode, key->scanCode, (key->flags & LLKHF_EXTENDED) != 0,
+                                   down)) {
                 return 1;
             }
+        } else if (down && key->dwExtraInfo == kModifierPressedAgain) {
+            activeLayer->onModifierPressedAgain(key->vkCode);
         }
     }
     return CallNextHookEx(nullptr, code, message, data);
@@ -93,15 +99,26 @@ bool registeredElsewhere(const HotkeyCombination& combination) {
     return GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED;
 }
 
-INPUT keyInput(WORD virtualKey, bool up) {
+INPUT keyInput(WORD virtualKey, bool up, ULONG_PTR marker = 0) {
     INPUT input{};
     input.type = INPUT_KEYBOARD;
     input.ki.wVk = virtualKey;
     input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    input.ki.dwExtraInfo = marker;
     if (virtualKey == VK_RCONTROL || virtualKey == VK_RMENU || virtualKey == VK_LWIN ||
         virtualKey == VK_RWIN) {
         input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
     }
+    return input;
+}
+
+// A key as the keyboard sent it, to be passed on later.
+INPUT replayedInput(std::uint32_t virtualKey, std::uint32_t scanCode, bool extended, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = static_cast<WORD>(virtualKey);
+    input.ki.wScan = static_cast<WORD>(scanCode);
+    input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (extended ? KEYEVENTF_EXTENDEDKEY : 0);
     return input;
 }
 
@@ -193,6 +210,11 @@ void Win32KeyboardLayer::runHookThread(std::wstring windowTitle) {
     }
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (message.hwnd == nullptr && message.message == kReleaseModifierMessage) {
+            INPUT release = keyInput(static_cast<WORD>(message.wParam), true);
+            SendInput(1, &release, sizeof(INPUT));
+            continue;
+        }
         DispatchMessageW(&message);
     }
     UnhookWindowsHookEx(hook);
@@ -234,7 +256,7 @@ int Win32KeyboardLayer::modifiersDown(state::ModifierKey modifier) const {
 }
 
 bool Win32KeyboardLayer::triggerMatches(const Trigger& trigger, std::uint32_t virtualKey,
-                                        bool extended) const {
+                                        bool extended, bool withHeldKeys) const {
     if (!matches(trigger.key, virtualKey, extended)) {
         return false;
     }
@@ -251,11 +273,21 @@ bool Win32KeyboardLayer::triggerMatches(const Trigger& trigger, std::uint32_t vi
             return false;
         }
     }
-    return std::all_of(trigger.held.begin(), trigger.held.end(),
+    return !withHeldKeys ||
+           std::all_of(trigger.held.begin(), trigger.held.end(),
                        [this](const Win32KeyMatch& match) { return isDown(match); });
 }
 
-bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, bool extended, bool down) {
+// The first key of a combination of several keys, pressed with the right modifiers.
+bool Win32KeyboardLayer::startsCombination(std::uint32_t virtualKey, bool extended) const {
+    return std::any_of(triggers_.begin(), triggers_.end(), [&](const Trigger& trigger) {
+        return !trigger.held.empty() && triggerMatches(trigger, virtualKey, extended, false);
+    });
+}
+
+bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, std::uint32_t scanCode, bool extended,
+                               bool down) {
+    const std::uint32_t reportedKey = virtualKey;
     // Some systems report a modifier by its shared code; the extended flag tells its side.
     if (virtualKey == VK_CONTROL) {
         virtualKey = extended ? VK_RCONTROL : VK_LCONTROL;
@@ -270,33 +302,63 @@ bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, bool extended, bool dow
     const PhysicalKey key = physicalKey(virtualKey, extended && !isModifierCode && !isWindowsKey);
     bool fire = false;
     bool maskMenu = false;
+    bool keep = false;
+    std::vector<INPUT> passOn;  // a held-back key, then the event that broke its combination
     {
         std::lock_guard lock(mutex_);
-        if (!down) {
+        const bool repeat = down && down_.count(key) > 0;
+        if (down) {
+            down_.insert(key);
+        } else {
             down_.erase(key);
-            return swallowed_.erase(key) > 0;
         }
-        const bool repeat = down_.count(key) > 0;
-        down_.insert(key);
-        if (swallowed_.count(key) > 0) {
-            return true;
+        if (heldBack_ && heldBack_->key == key) {
+            keep = true;
+            if (!down) {  // let go alone: the press goes on now, once, and its release after it
+                passOn.push_back(replayedInput(heldBack_->virtualKey, heldBack_->scanCode,
+                                               heldBack_->extended, false));
+                passOn.push_back(replayedInput(reportedKey, scanCode, extended, true));
+                heldBack_.reset();
+            }
+        } else if (!down) {
+            keep = swallowed_.erase(key) > 0;
+        } else if (swallowed_.count(key) > 0) {
+            keep = true;
+        } else if (!repeat || heldBack_) {
+            fire = std::any_of(triggers_.begin(), triggers_.end(), [&](const Trigger& trigger) {
+                return triggerMatches(trigger, virtualKey, extended);
+            });
+            if (fire) {
+                swallowed_.insert(key);
+                if (heldBack_) {
+                    swallowed_.insert(heldBack_->key);
+                    heldBack_.reset();
+                }
+                ++pendingPresses_;
+                maskMenu = modifiersDown(state::ModifierKey::Alt) +
+                               modifiersDown(state::ModifierKey::Meta) >
+                           0;
+                keep = true;
+            } else if (!heldBack_ && startsCombination(virtualKey, extended)) {
+                heldBack_ = HeldBackKey{key, reportedKey, scanCode, extended};
+                keep = true;
+            }
         }
-        if (repeat) {
-            return false;
-        }
-        fire = std::any_of(triggers_.begin(), triggers_.end(), [&](const Trigger& trigger) {
-            return triggerMatches(trigger, virtualKey, extended);
-        });
-        if (fire) {
-            swallowed_.insert(key);
-            ++pendingPresses_;
-            maskMenu =
-                modifiersDown(state::ModifierKey::Alt) + modifiersDown(state::ModifierKey::Meta) >
-                0;
+        // Any other key breaks a held-back combination: the held-back press goes on first, then
+        // this key, in the order they were pressed.
+        if (heldBack_ && heldBack_->key != key && !fire) {
+            passOn.push_back(replayedInput(heldBack_->virtualKey, heldBack_->scanCode,
+                                           heldBack_->extended, false));
+            passOn.push_back(replayedInput(reportedKey, scanCode, extended, !down));
+            heldBack_.reset();
+            keep = true;
         }
     }
+    if (!passOn.empty()) {
+        SendInput(static_cast<UINT>(passOn.size()), passOn.data(), sizeof(INPUT));
+    }
     if (!fire) {
-        return false;
+        return keep;
     }
     // The window saw Alt or the Windows key go down, and will see it come up, but not the key
     // kept from it in between: a neutral key there, sent before the person can let go, keeps that
@@ -309,16 +371,35 @@ bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, bool extended, bool dow
     return true;
 }
 
+// A modifier that typing pressed again while the person let go of it meanwhile would stay down:
+// the hook sees the two in the order the system took them, and lets it go again.
+void Win32KeyboardLayer::onModifierPressedAgain(std::uint32_t virtualKey) {
+    bool stillHeld = false;
+    {
+        std::lock_guard lock(mutex_);
+        stillHeld = down_.count(physicalKey(virtualKey, false)) > 0;
+    }
+    // Sent once this press has gone through: a key sent from inside the hook may overtake it.
+    if (!stillHeld) {
+        PostThreadMessageW(hookThreadId_, kReleaseModifierMessage, virtualKey, 0);
+    }
+}
+
 void Win32KeyboardLayer::typeText(std::u32string_view text) {
     std::vector<INPUT> inputs;
+    std::vector<WORD> held;
+    bool menuKeyHeld = false;
     {
         std::lock_guard lock(mutex_);
         // Held modifiers are let go first, so that the text arrives as text and not as a
-        // shortcut; they are not pressed again, so none can be left stuck.
+        // shortcut.
         for (const state::ModifierKey modifier : kModifiers) {
             for (const std::uint32_t virtualKey : modifierKeys(modifier)) {
                 if (down_.count(physicalKey(virtualKey, false)) > 0) {
+                    held.push_back(static_cast<WORD>(virtualKey));
                     inputs.push_back(keyInput(static_cast<WORD>(virtualKey), true));
+                    menuKeyHeld = menuKeyHeld || modifier == state::ModifierKey::Alt ||
+                                  modifier == state::ModifierKey::Meta;
                 }
             }
         }
@@ -337,6 +418,16 @@ void Win32KeyboardLayer::typeText(std::u32string_view text) {
             inputs.push_back(unicodeInput(units[i], false));
             inputs.push_back(unicodeInput(units[i], true));
         }
+    }
+    // Then they go down again, so that the next tap of the hotkey's key is the hotkey again; one
+    // let go meanwhile is released once more by the hook. After Alt or the Windows key, the
+    // neutral key again: their coming release is no lone tap either.
+    for (const WORD virtualKey : held) {
+        inputs.push_back(keyInput(virtualKey, false, kModifierPressedAgain));
+    }
+    if (menuKeyHeld) {
+        inputs.push_back(keyInput(kNeutralKey, false));
+        inputs.push_back(keyInput(kNeutralKey, true));
     }
     const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     if (sent != inputs.size()) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -31,7 +32,9 @@ public:
 
     // Called by the hook for every key that a person pressed or released; true keeps the event
     // from the focused window.
-    bool onKey(std::uint32_t virtualKey, bool extended, bool down);
+    bool onKey(std::uint32_t virtualKey, std::uint32_t scanCode, bool extended, bool down);
+    // Called by the hook when a modifier that typing pressed again goes down.
+    void onModifierPressedAgain(std::uint32_t virtualKey);
     // A newer listener with the same hotkey asks this one to wake up as at a press.
     void wakeForHandOver();
 
@@ -42,10 +45,19 @@ private:
         std::vector<Win32KeyMatch> held;  // further keys that must be down
     };
     using PhysicalKey = std::uint32_t;  // virtual key with the extended flag in bit 16
+    // A press kept back while the rest of its combination may follow.
+    struct HeldBackKey {
+        PhysicalKey key;
+        std::uint32_t virtualKey;
+        std::uint32_t scanCode;
+        bool extended;
+    };
 
     void arm(const std::string& hotkey);
     void runHookThread(std::wstring windowTitle);
-    bool triggerMatches(const Trigger& trigger, std::uint32_t virtualKey, bool extended) const;
+    bool triggerMatches(const Trigger& trigger, std::uint32_t virtualKey, bool extended,
+                        bool withHeldKeys = true) const;
+    bool startsCombination(std::uint32_t virtualKey, bool extended) const;
     bool isDown(const Win32KeyMatch& match) const;
     int modifiersDown(state::ModifierKey modifier) const;
 
@@ -58,6 +70,7 @@ private:
     int pendingPresses_ = 0;
     std::set<PhysicalKey> down_;
     std::set<PhysicalKey> swallowed_;  // fired keys whose repeats and release are kept back too
+    std::optional<HeldBackKey> heldBack_;
     std::thread hookThread_;
     unsigned long hookThreadId_ = 0;
     bool hookReady_ = false;

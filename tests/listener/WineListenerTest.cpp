@@ -171,7 +171,7 @@ TEST_P(WineHotkeys, EachPressTypesOneSharpSAndLeavesNothingHeld) {
 
     // No modifier is left down: a plain key types its plain character.
     hands_.tap(XK_x);
-    EXPECT_TRUE(receives("char 0078", 1)) << receiver_->output();
+    EXPECT_TRUE(receives("char 0078", 1)) << receiver_->output() << listener.errors();
     EXPECT_TRUE(listener.running());
 }
 
@@ -183,6 +183,78 @@ INSTANTIATE_TEST_SUITE_P(
                       HotkeyCase{"ctrl + shift", {XK_Control_L, XK_Shift_L}, "none"},
                       HotkeyCase{"ctrl + a + b", {XK_Control_L, XK_a, XK_b}, "0002"},
                       HotkeyCase{"ctrl + ctrl + a", {XK_Control_L, XK_Control_R, XK_a}, "0001"}));
+
+TEST_F(WineListenerTest, EveryTapWhileTheModifiersStayDownTypesSharpS) {
+    startReceiver();
+    ListenerProcess& listener = startListener({"ctrl + alt + s"});
+    ASSERT_TRUE(listener.waitForOutput("Listening for hotkey", 1, 60s)) << listener.errors();
+    hands_.press(XK_Control_L);
+    hands_.press(XK_Alt_L);
+    for (int tap = 1; tap <= 3; ++tap) {
+        hands_.tap(XK_s);
+        EXPECT_TRUE(receives("char 00DF", tap)) << receiver_->output();
+    }
+    hands_.release(XK_Alt_L);
+    hands_.release(XK_Control_L);
+    hands_.sync();
+    EXPECT_EQ(received("char 0013"), 0) << receiver_->output();
+    EXPECT_EQ(received("menu opened"), 0) << receiver_->output();
+    hands_.tap(XK_x);
+    EXPECT_TRUE(receives("char 0078", 1)) << receiver_->output();
+}
+
+struct HeldBackCase {
+    const char* name;
+    std::vector<KeySym> keys;                  // pressed in order, released in reverse
+    std::vector<std::string> expectedInOrder;  // what the window then receives
+    std::vector<std::string> absent;
+};
+
+void PrintTo(const HeldBackCase& heldBack, std::ostream* out) {
+    *out << heldBack.name;
+}
+
+class WineTwoKeyHotkey : public WineListenerTest,
+                         public ::testing::WithParamInterface<HeldBackCase> {};
+
+TEST_P(WineTwoKeyHotkey, HoldsItsFirstKeyBackUntilTheCombinationIsDecided) {
+    const HeldBackCase& heldBack = GetParam();
+    startReceiver();
+    ListenerProcess& listener = startListener({"ctrl + a + b"});
+    ASSERT_TRUE(listener.waitForOutput("Listening for hotkey", 1, 60s)) << listener.errors();
+    for (const KeySym key : heldBack.keys) {
+        hands_.press(key);
+        hands_.sync();
+        std::this_thread::sleep_for(50ms);
+    }
+    for (auto key = heldBack.keys.rbegin(); key != heldBack.keys.rend(); ++key) {
+        hands_.release(*key);
+    }
+    hands_.sync();
+    EXPECT_TRUE(receives(heldBack.expectedInOrder.back(), 1)) << receiver_->output();
+    std::size_t at = 0;
+    for (const std::string& line : heldBack.expectedInOrder) {
+        EXPECT_EQ(received(line), 1) << line << " in " << receiver_->output();
+        const std::size_t found = receiver_->output().find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << " out of order: " << receiver_->output();
+        at = found == std::string::npos ? at : found;
+    }
+    for (const std::string& line : heldBack.absent) {
+        EXPECT_EQ(received(line), 0) << line << " in " << receiver_->output();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Combinations, WineTwoKeyHotkey,
+    ::testing::Values(
+        HeldBackCase{
+            "Completed", {XK_Control_L, XK_a, XK_b}, {"char 00DF"}, {"char 0001", "char 0002"}},
+        HeldBackCase{"FirstKeyAlone", {XK_Control_L, XK_a}, {"char 0001"}, {"char 00DF"}},
+        HeldBackCase{"BrokenByAnotherKey",
+                     {XK_Control_L, XK_a, XK_c},
+                     {"char 0001", "char 0003"},
+                     {"char 00DF"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WineListenerTest, TheNewerListenerTakesOver) {
     startReceiver();
