@@ -223,11 +223,16 @@ void X11KeyboardLayer::fire(const XKeyEvent& press, std::size_t trigger) {
     if (!std::holds_alternative<state::ModifierKey>(triggers_[trigger].key)) {
         firedKeycodes_.push_back(static_cast<KeyCode>(press.keycode));
     }
-    const X11PressedKeys pressed = X11PressedKeys::query(display_);
-    for (const HeldKeycodes& held : heldKeycodes_[trigger]) {
-        for (const KeyCode keycode : held.keycodes) {
-            if (!held.isModifier && pressed.contains(keycode)) {
-                firedKeycodes_.push_back(keycode);
+    const auto& heldKeys = heldKeycodes_[trigger];
+    // Asked only when other keys were held with it: the press is on the way to ß.
+    if (std::any_of(heldKeys.begin(), heldKeys.end(),
+                    [](const HeldKeycodes& held) { return !held.isModifier; })) {
+        const X11PressedKeys pressed = X11PressedKeys::query(display_);
+        for (const HeldKeycodes& held : heldKeys) {
+            for (const KeyCode keycode : held.keycodes) {
+                if (!held.isModifier && pressed.contains(keycode)) {
+                    firedKeycodes_.push_back(keycode);
+                }
             }
         }
     }
