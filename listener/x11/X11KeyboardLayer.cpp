@@ -44,6 +44,7 @@ X11KeyboardLayer::~X11KeyboardLayer() {
         grabs_.reset();
         handover_.reset();
         typer_.reset();
+        physical_.stop();
         XCloseDisplay(display_);
     }
 }
@@ -236,6 +237,9 @@ void X11KeyboardLayer::fire(const XKeyEvent& press, std::size_t trigger) {
             }
         }
     }
+    // From here on the fired keys' releases, and any new press of them, come in order (the keys
+    // held up by the grab's freeze come right at its end).
+    physical_.watch(true);
     // Typing goes through XTest, whose keys would come back to us while we hold the keyboard.
     XUngrabKeyboard(display_, CurrentTime);
     XFlush(display_);
@@ -251,15 +255,29 @@ bool X11KeyboardLayer::holdBack(const XKeyEvent& press, std::size_t trigger) {
     }
     const auto letThrough = [&] {
         XAllowEvents(display_, ReplayKeyboard, press.time);
+        physical_.watch(false);
         XFlush(display_);
     };
+    // Raw events from here on; what happened just before is read from the keyboards themselves.
+    physical_.watch(true);
+    const X11PhysicalKeyboard::Keys held = physical_.held(true);
+    if (!held.test(press.keycode)) {
+        letThrough();
+        return false;
+    }
+    bool completing = false;
+    for (int keycode = 0; keycode < 256; ++keycode) {
+        completing = completing || (keycode != press.keycode && held.test(keycode) &&
+                                    isHeldKeyOf(trigger, static_cast<KeyCode>(keycode)));
+    }
     XEvent event;
-    while (true) {
+    while (!completing) {
         XNextEvent(display_, &event);
         const auto raw = readRaw(event);
         if (raw) {
             if (raw->pressed && raw->keycode != press.keycode &&
                 isHeldKeyOf(trigger, raw->keycode)) {
+                completing = true;
                 break;
             }
             letThrough();
@@ -292,6 +310,7 @@ bool X11KeyboardLayer::holdBack(const XKeyEvent& press, std::size_t trigger) {
             return true;
         }
         XAllowEvents(display_, ReplayKeyboard, event.xkey.time);
+        physical_.watch(false);
         XFlush(display_);
         return false;
     }
@@ -356,6 +375,7 @@ bool X11KeyboardLayer::keepFiredKeysFromTheApplication() {
     if (firedKeycodes_.empty() || !grabWhileFiredKeysAreDown()) {
         firedKeycodes_.clear();
         releasingKeycodes_.clear();
+        physical_.watch(false);
         return false;
     }
     const auto contains = [](const std::vector<KeyCode>& keycodes, KeyCode keycode) {
@@ -370,6 +390,7 @@ bool X11KeyboardLayer::keepFiredKeysFromTheApplication() {
         if (handOverIfAsked(event)) {
             firedKeycodes_.clear();
             releasingKeycodes_.clear();
+            physical_.watch(false);
             return false;
         }
         if (isKeyboardChange(event)) {
@@ -399,6 +420,7 @@ bool X11KeyboardLayer::keepFiredKeysFromTheApplication() {
             if (!grabWhileFiredKeysAreDown()) {
                 firedKeycodes_.clear();
                 releasingKeycodes_.clear();
+                physical_.watch(false);
                 return false;
             }
             continue;
@@ -406,6 +428,7 @@ bool X11KeyboardLayer::keepFiredKeysFromTheApplication() {
         XAllowEvents(display_, SyncKeyboard, CurrentTime);
     }
     XUngrabKeyboard(display_, CurrentTime);
+    physical_.watch(false);
     XFlush(display_);
     return false;
 }
@@ -482,15 +505,18 @@ void X11KeyboardLayer::typeText(std::u32string_view text) {
         typer_->prepare(X11KeyboardMap::read(display_));
         masks_ = X11ModifierMasks::read(display_);
     }
+    // Our own keystrokes need no raw events: the server would send them before ß.
+    physical_.watch(false);
     const std::vector<KeyCode> released = typer_->type(text, masks_);
+    physical_.watch(true);
 
     // The modifiers that the user's keyboard still holds go down again, so that the next tap of
     // the hotkey's key is the hotkey again. One let go while we pressed it again is released
     // once more: the server had already taken its release as that of a key that was up.
-    catchUpRaw();
+    const X11PhysicalKeyboard::Keys held = physical_.held();
     std::vector<KeyCode> pressedAgain;
     for (const KeyCode keycode : released) {
-        if (physical_.isHeld(keycode)) {
+        if (held.test(keycode)) {
             pressedAgain.push_back(keycode);
         }
     }
@@ -498,11 +524,11 @@ void X11KeyboardLayer::typeText(std::u32string_view text) {
         return;
     }
     typer_->press(pressedAgain, masks_);
-    catchUpRaw();
+    const X11PhysicalKeyboard::Keys stillHeld = physical_.held();
     passOnOwnPresses(pressedAgain);
     std::vector<KeyCode> letGo;
     for (const KeyCode keycode : pressedAgain) {
-        if (!physical_.isHeld(keycode)) {
+        if (!stillHeld.test(keycode)) {
             letGo.push_back(keycode);
         }
     }

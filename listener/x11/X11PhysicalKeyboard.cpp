@@ -2,8 +2,6 @@
 
 #include <X11/extensions/XInput2.h>
 
-#include <algorithm>
-
 namespace zelvar::listener {
 
 bool X11PhysicalKeyboard::start(Display* display) {
@@ -21,18 +19,33 @@ bool X11PhysicalKeyboard::start(Display* display) {
         opcode_ = -1;
         return false;
     }
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    XISetMask(bits, XI_RawKeyPress);
-    XISetMask(bits, XI_RawKeyRelease);
-    XISetMask(bits, XI_HierarchyChanged);
-    XIEventMask mask{XIAllDevices, static_cast<int>(sizeof bits), bits};
-    XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
-    readDevices();
+    watch(false);
+    openDevices();
     return true;
 }
 
-void X11PhysicalKeyboard::readDevices() {
-    injectingDevices_.clear();
+void X11PhysicalKeyboard::stop() {
+    if (display_ != nullptr) {
+        closeDevices();
+    }
+}
+
+void X11PhysicalKeyboard::watch(bool on) {
+    if (opcode_ < 0) {
+        return;
+    }
+    // Keyboards come and go: the device list is read again when the hierarchy changes.
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_HierarchyChanged);
+    if (on) {
+        XISetMask(bits, XI_RawKeyPress);
+        XISetMask(bits, XI_RawKeyRelease);
+    }
+    XIEventMask mask{XIAllDevices, static_cast<int>(sizeof bits), bits};
+    XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
+}
+
+void X11PhysicalKeyboard::openDevices() {
     const Atom xtestDevice = XInternAtom(display_, "XTEST Device", False);
     int count = 0;
     XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
@@ -45,18 +58,53 @@ void X11PhysicalKeyboard::readDevices() {
         unsigned long items = 0;
         unsigned long after = 0;
         unsigned char* data = nullptr;
-        const bool isXTest =
+        const bool injecting =
             XIGetProperty(display_, devices[index].deviceid, xtestDevice, 0, 1, False,
                           AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
             type != None && items > 0 && data != nullptr && data[0] != 0;
         if (data != nullptr) {
             XFree(data);
         }
-        if (isXTest) {
-            injectingDevices_.push_back(devices[index].deviceid);
+        if (XDevice* device = XOpenDevice(display_, static_cast<XID>(devices[index].deviceid))) {
+            devices_.push_back({device, injecting});
         }
     }
     XIFreeDeviceInfo(devices);
+}
+
+void X11PhysicalKeyboard::closeDevices() {
+    for (const Device& device : devices_) {
+        XCloseDevice(display_, device.device);
+    }
+    devices_.clear();
+}
+
+X11PhysicalKeyboard::Keys X11PhysicalKeyboard::held(bool alsoInjected) {
+    Keys keys;
+    for (const Device& device : devices_) {
+        if (device.injecting && !alsoInjected) {
+            continue;
+        }
+        XDeviceState* state = XQueryDeviceState(display_, device.device);
+        if (state == nullptr) {
+            continue;
+        }
+        const auto* entry = reinterpret_cast<const unsigned char*>(state->data);
+        for (int index = 0; index < state->num_classes; ++index) {
+            const auto* inputClass = reinterpret_cast<const XInputClass*>(entry);
+            if (inputClass->c_class == KeyClass) {
+                const auto* keyState = reinterpret_cast<const XKeyState*>(entry);
+                for (int keycode = 0; keycode < 256; ++keycode) {
+                    if ((keyState->keys[keycode / 8] & (1 << (keycode % 8))) != 0) {
+                        keys.set(static_cast<std::size_t>(keycode));
+                    }
+                }
+            }
+            entry += inputClass->length;
+        }
+        XFreeDeviceState(state);
+    }
+    return keys;
 }
 
 std::optional<X11PhysicalKeyboard::RawKey> X11PhysicalKeyboard::handle(XEvent& event) {
@@ -69,17 +117,11 @@ std::optional<X11PhysicalKeyboard::RawKey> X11PhysicalKeyboard::handle(XEvent& e
     }
     std::optional<RawKey> key;
     if (event.xcookie.evtype == XI_HierarchyChanged) {
-        readDevices();
+        closeDevices();
+        openDevices();
     } else if (event.xcookie.evtype == XI_RawKeyPress || event.xcookie.evtype == XI_RawKeyRelease) {
         const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
-        const bool pressed = event.xcookie.evtype == XI_RawKeyPress;
-        const bool physical = std::find(injectingDevices_.begin(), injectingDevices_.end(),
-                                        raw->sourceid) == injectingDevices_.end();
-        const auto keycode = static_cast<KeyCode>(raw->detail);
-        if (physical) {
-            held_.set(keycode, pressed);
-        }
-        key = RawKey{keycode, pressed, physical};
+        key = RawKey{static_cast<KeyCode>(raw->detail), event.xcookie.evtype == XI_RawKeyPress};
     }
     if (!hadData) {
         XFreeEventData(display_, &event.xcookie);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput.h>
 
 #include <bitset>
 #include <optional>
@@ -8,38 +9,49 @@
 
 namespace zelvar::listener {
 
-// Which keys the user's own keyboards hold, told apart from keys injected through XTest (ours,
-// or any other program's). XInput 2 raw events reach us whatever grabs are active, in the order
-// in which the server handles them, so this state never depends on timing.
+// What the keyboards themselves hold, told apart from keys injected through XTest (ours, or any
+// other program's), and their key events in the order the server handles them. Raw events (XInput
+// 2.1: delivered whatever grabs are active) are watched only while a press is being handled, so
+// that a waiting listener is not woken by every key the user types.
 class X11PhysicalKeyboard {
 public:
+    using Keys = std::bitset<256>;
+
     struct RawKey {
         KeyCode keycode;
         bool pressed;
-        bool physical;  // from a real keyboard, not an XTest device
     };
 
-    // Selects the raw key events; false when the server has no XInput 2.1, and then nothing is
-    // ever reported as held.
+    // False when the server has no XInput 2.1; then nothing is ever reported as held.
     bool start(Display* display);
+    // Closes the devices; before the display connection closes.
+    void stop();
+    bool available() const { return opcode_ >= 0; }
 
-    // When `event` is one of ours: updates the state and returns the key event.
+    // Starts or stops the raw key events.
+    void watch(bool on);
+
+    // When `event` is a raw key event, that key event.
     std::optional<RawKey> handle(XEvent& event);
 
     // Reads every raw event that the server has sent so far, leaving the other events queued.
     std::vector<RawKey> catchUp();
 
-    bool isHeld(KeyCode keycode) const { return held_.test(keycode); }
-
-    bool available() const { return opcode_ >= 0; }
+    // The keys held now by the user's keyboards, or also by XTest's.
+    Keys held(bool alsoInjected = false);
 
 private:
-    void readDevices();
+    struct Device {
+        XDevice* device;
+        bool injecting;
+    };
+
+    void openDevices();
+    void closeDevices();
 
     Display* display_ = nullptr;
     int opcode_ = -1;
-    std::vector<int> injectingDevices_;
-    std::bitset<256> held_;
+    std::vector<Device> devices_;
 };
 
 }  // namespace zelvar::listener

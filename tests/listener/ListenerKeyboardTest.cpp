@@ -93,6 +93,17 @@ protected:
         return receiver->waitForKeysym(XK_ssharp, count, 3s);
     }
 
+    bool noModifierDownWithin(std::chrono::milliseconds timeout) {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        while (server->anyModifierDown()) {
+            if (std::chrono::steady_clock::now() > until) {
+                return false;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+
     // Everything the receiver got, once nothing more has arrived for a moment.
     const std::vector<Press>& settle() {
         hands->sync();
@@ -161,7 +172,7 @@ TEST_F(ListenerKeyboardTest, EveryTapWhileTheModifiersStayDownTypesSharpS) {
     release(XK_Alt_L);
     release(XK_Control_L);
     expectCleanSharpS(settle(), 3, XK_a);
-    EXPECT_FALSE(server->anyModifierDown());
+    EXPECT_TRUE(noModifierDownWithin(500ms));
 
     receiver->clear();
     tap(XK_x);
@@ -204,8 +215,9 @@ TEST_F(ListenerKeyboardTest, ModifiersLetGoAtAnyMomentAreNeverLeftDown) {
                 break;
         }
         waitForSharpS(static_cast<std::size_t>(round + 1));
-        std::this_thread::sleep_for(15ms);
-        ASSERT_FALSE(server->anyModifierDown()) << describe(receiver->keyEvents());
+        // The listener may still be pressing a modifier again and letting it go: a stuck one
+        // stays down for good.
+        ASSERT_TRUE(noModifierDownWithin(500ms)) << describe(receiver->keyEvents());
     }
     expectCleanSharpS(settle(), kPresses, XK_a);
 }
