@@ -211,8 +211,14 @@ void Win32KeyboardLayer::runHookThread(std::wstring windowTitle) {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (message.hwnd == nullptr && message.message == kReleaseModifierMessage) {
-            INPUT release = keyInput(static_cast<WORD>(message.wParam), true);
-            SendInput(1, &release, sizeof(INPUT));
+            // The neutral key again before an Alt or Windows key goes up: its press may have
+            // come after the typing's own neutral key.
+            const auto virtualKey = static_cast<WORD>(message.wParam);
+            const bool menuKey = virtualKey == VK_LMENU || virtualKey == VK_RMENU ||
+                                 virtualKey == VK_LWIN || virtualKey == VK_RWIN;
+            INPUT inputs[] = {keyInput(kNeutralKey, false), keyInput(kNeutralKey, true),
+                              keyInput(virtualKey, true)};
+            SendInput(menuKey ? 3 : 1, menuKey ? inputs : inputs + 2, sizeof(INPUT));
             continue;
         }
         DispatchMessageW(&message);

@@ -15,6 +15,7 @@ public:
         KeyCode keycode;
         unsigned modifiers;
         std::size_t trigger;  // index into the hotkey's trigger plan
+        friend bool operator==(const Grab&, const Grab&) = default;
     };
 
     X11HotkeyGrabs(Display* display, Window root) : display_(display), root_(root) {}
@@ -26,6 +27,11 @@ public:
     bool grab(std::vector<Grab> grabs, unsigned lockMask, bool synchronous);
 
     void release();
+
+    // Whether exactly these grabs are in place already.
+    bool holds(const std::vector<Grab>& grabs, unsigned lockMask) const {
+        return !grabs_.empty() && grabs == grabs_ && lockMask == lockMask_;
+    }
 
     // The grab that a press with this keycode and state activated, if any.
     const Grab* match(KeyCode keycode, unsigned state) const;

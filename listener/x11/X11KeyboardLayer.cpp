@@ -170,6 +170,12 @@ void X11KeyboardLayer::arm(bool firstTime) {
         keysMissing_ = true;
         return;
     }
+    // The server tells every switch between keyboards that differ in anything (XTest's and the
+    // user's, after each ß) as a keyboard change: grabbing anew then would open a moment in which
+    // the hotkey reaches the focused window.
+    if (!firstTime && !keysMissing_ && grabs_->holds(grabs, masks_.locks)) {
+        return;
+    }
     // Synchronous: events after a press wait in the server until we have decided about it, so
     // that nothing typed meanwhile is lost or reordered.
     bool grabbed = grabs_->grab(grabs, masks_.locks, true);
