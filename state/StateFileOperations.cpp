@@ -21,11 +21,13 @@ std::string loadCurrentHotKey(std::ostream& diagnostics) {
     return readCurrentHotKey(diagnostics).value_or(std::string());
 }
 
-void writeHotkey(std::string_view text, std::ostream& diagnostics) {
+std::optional<std::string> writeHotkey(std::string_view text, std::ostream& diagnostics) {
     const FileWriteResult written = writeWholeFile(kHotkeyFilePath, text);
     if (!written.written) {
         diagnostics << "Error writing to file: " << written.error << '\n';
+        return written.error;
     }
+    return std::nullopt;
 }
 
 std::optional<std::int64_t> loadPID(std::ostream& diagnostics) {

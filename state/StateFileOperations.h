@@ -16,7 +16,8 @@ std::string loadCurrentHotKey(std::ostream& diagnostics);
 // The same read, telling a failed read (nothing) from an empty file ("").
 std::optional<std::string> readCurrentHotKey(std::ostream& diagnostics);
 
-void writeHotkey(std::string_view text, std::ostream& diagnostics);
+// Nothing when written, or why the hotkey file could not be written.
+std::optional<std::string> writeHotkey(std::string_view text, std::ostream& diagnostics);
 
 // The PID file's content by the number rule; nothing when it is unreadable or no number.
 std::optional<std::int64_t> loadPID(std::ostream& diagnostics);

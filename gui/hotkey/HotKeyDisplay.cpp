@@ -41,7 +41,7 @@ HotKeyDisplay::HotKeyDisplay(QWidget* parent) : QWidget(parent), currentHotkey_(
     setAttribute(Qt::WA_Hover);
     // The field joins the focus chain only while it records.
     setFocusPolicy(Qt::NoFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     QFont textFont = font();
     textFont.setPixelSize(14);
     setFont(textFont);
@@ -61,9 +61,32 @@ QSize HotKeyDisplay::sizeHint() const {
         metrics.height() + 2 * (kVerticalPadding + kBorder));
 }
 
+QSize HotKeyDisplay::minimumSizeHint() const {
+    const QFontMetrics metrics(font());
+    return QSize(metrics.horizontalAdvance(QStringLiteral("ctrl…a")) +
+                     2 * (horizontalPadding(isRecording_) + kBorder),
+                 sizeHint().height());
+}
+
+QRect HotKeyDisplay::textArea() const {
+    const int padding = horizontalPadding(isRecording_) + kBorder;
+    return rect().adjusted(padding, kBorder + kVerticalPadding, -padding,
+                           -kBorder - kVerticalPadding);
+}
+
+QString HotKeyDisplay::fittedText() const {
+    return QFontMetrics(font()).elidedText(shownText(), Qt::ElideMiddle, textArea().width());
+}
+
 void HotKeyDisplay::changed() {
     updateGeometry();
+    setToolTip(fittedText() == shownText() ? QString() : shownText());
     update();
+}
+
+void HotKeyDisplay::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    setToolTip(fittedText() == shownText() ? QString() : shownText());
 }
 
 void HotKeyDisplay::paintEvent(QPaintEvent*) {
@@ -76,10 +99,8 @@ void HotKeyDisplay::paintEvent(QPaintEvent*) {
     painter.setBrush(isHovered_ ? kHoverFill : QColor(Qt::transparent));
     painter.drawRoundedRect(box, kCornerRadius, kCornerRadius);
     painter.setPen(isHovered_ ? kBlue : kWhite);
-    const int padding = horizontalPadding(isRecording_) + kBorder;
-    painter.drawText(
-        rect().adjusted(padding, kBorder + kVerticalPadding, -padding, -kBorder - kVerticalPadding),
-        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
+    painter.drawText(textArea(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     fittedText());
 }
 
 void HotKeyDisplay::enterEvent(QEnterEvent*) {
@@ -111,6 +132,9 @@ void HotKeyDisplay::startRecording() {
     heldKeys_.clear();
     setFocusPolicy(Qt::ClickFocus);
     setFocus(Qt::MouseFocusReason);
+    // Every key the user presses is the recording's, a running listener's hotkey included: on
+    // X11 this is an active grab, which outranks the listener's passive one.
+    grabKeyboard();
     changed();
 }
 
@@ -137,6 +161,11 @@ void HotKeyDisplay::keyPressEvent(QKeyEvent* event) {
     }
     event->accept();
     if (event->isAutoRepeat()) {
+        return;
+    }
+    // Escape alone is the way out of a recording; after another key it is a key like any other.
+    if (event->key() == Qt::Key_Escape && pressedKeys_.empty() && heldKeys_.empty()) {
+        cancelRecording();
         return;
     }
     const RecordedKey key = RecordedKey::fromEvent(*event);
@@ -171,11 +200,25 @@ void HotKeyDisplay::keyReleaseEvent(QKeyEvent* event) {
 void HotKeyDisplay::finalizeHotkey() {
     isRecording_ = false;
     currentHotkey_ = pendingLabel_;
+    // An accepted text is announced once it is stored; a refusal's reason stays on screen, with
+    // no start or restart notice: there is no new hotkey to start the listener with.
     hotkeyTest(currentHotkey_);
     // The end of a recording takes the field out of the focus chain; that is no loss of focus.
+    releaseKeyboard();
     setFocusPolicy(Qt::NoFocus);
     clearFocus();
     changed();
+}
+
+// Accepted and stored: whether the listener must be started or restarted. Not stored: why, and
+// the field shows what the file holds.
+void HotKeyDisplay::announce(const StateFileTasks::HotkeySave& save) {
+    if (!save.error.isEmpty()) {
+        currentHotkey_ = save.fileHolds;
+        changed();
+        openSimpleSnackBar(this, kSaveFailedNotice + save.error);
+        return;
+    }
     isProcessRunning(this, [this](bool running) {
         openSimpleSnackBar(this, running ? kRestartNotice : kStartNotice);
     });
@@ -183,11 +226,26 @@ void HotKeyDisplay::finalizeHotkey() {
 
 void HotKeyDisplay::hotkeyTest(const QString& text) {
     if (checkHotkey(this, text)) {
-        StateFileTasks::writeHotkey(text);
-    } else {
-        currentHotkey_.clear();
-        StateFileTasks::writeHotkey(QString());
+        StateFileTasks::saveHotkey(
+            text, this, [this](const StateFileTasks::HotkeySave& save) { announce(save); });
+        return;
     }
+    currentHotkey_.clear();
+    StateFileTasks::writeHotkey(QString());
+}
+
+// Nothing is written: the field and the file keep the hotkey they had (a recording leaves
+// currentHotkey_ as it was).
+void HotKeyDisplay::cancelRecording() {
+    isRecording_ = false;
+    releaseKeyboard();
+    pendingLabel_.clear();
+    pressedKeys_.clear();
+    heldKeys_.clear();
+    setFocusPolicy(Qt::NoFocus);
+    clearFocus();
+    changed();
+    openSimpleSnackBar(this, kCancelledNotice);
 }
 
 void HotKeyDisplay::focusOutEvent(QFocusEvent* event) {
@@ -200,6 +258,7 @@ void HotKeyDisplay::focusOutEvent(QFocusEvent* event) {
 }
 
 void HotKeyDisplay::clearAfterFocusLoss() {
+    releaseKeyboard();
     currentHotkey_.clear();
     pendingLabel_.clear();
     isRecording_ = false;

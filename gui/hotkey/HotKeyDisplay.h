@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "RecordedKey.h"
+#include "StateFileTasks.h"
 
 namespace zelvar::gui {
 
@@ -22,8 +23,10 @@ public:
     // What the field shows now.
     QString shownText() const;
 
+    // As wide as its text, but never wider than the row leaves it: a longer text is shown
+    // shortened in the middle, whole in the tooltip.
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
     static inline const QString kNoHotkeyText = QStringLiteral("No Hotkey Selected");
     static inline const QString kPressAKeyText = QStringLiteral("(press a key)");
@@ -31,6 +34,8 @@ public:
         QStringLiteral("Restart listener for changes to take effect.");
     static inline const QString kStartNotice =
         QStringLiteral("Start listener to use the new hotkey.");
+    static inline const QString kCancelledNotice = QStringLiteral("Recording cancelled.");
+    static inline const QString kSaveFailedNotice = QStringLiteral("Could not save the hotkey: ");
 
 protected:
     bool event(QEvent* event) override;
@@ -47,8 +52,13 @@ private:
     void startRecording();
     void finalizeHotkey();
     void hotkeyTest(const QString& text);
+    void announce(const StateFileTasks::HotkeySave& save);
+    void cancelRecording();
     void clearAfterFocusLoss();
     void changed();
+    QRect textArea() const;
+    QString fittedText() const;
+    void resizeEvent(QResizeEvent* event) override;
 
     bool isHovered_ = false;
     QString currentHotkey_;

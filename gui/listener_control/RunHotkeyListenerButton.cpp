@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "CommandWords.h"
+#include "ListenerFailureNotice.h"
 #include "ListenerProbe.h"
 #include "ShellCommandRunner.h"
 #include "SimpleSnackBar.h"
@@ -59,13 +60,25 @@ void RunHotkeyListenerButton::press() {
     }
 }
 
+// Editors end a file with a line break (LF or CRLF); one is no part of the hotkey. The file is
+// left as it stands.
+QString RunHotkeyListenerButton::withoutFinalLineBreak(QString text) {
+    if (text.endsWith(QStringLiteral("\r\n"))) {
+        text.chop(2);
+    } else if (text.endsWith(u'\n')) {
+        text.chop(1);
+    }
+    return text;
+}
+
 void RunHotkeyListenerButton::checkIfProcessIsRunning() {
     isProcessRunning(this, [this](bool running) { setRunning(running); });
 }
 
 void RunHotkeyListenerButton::startZelvarHotkeyBackground() {
     auto* runner = new ShellCommandRunner(this);
-    StateFileTasks::loadCurrentHotKeyAndPrint(this, [this, runner](const QString& hotkey) {
+    StateFileTasks::loadCurrentHotKeyAndPrint(this, [this, runner](const QString& storedHotkey) {
+        const QString hotkey = withoutFinalLineBreak(storedHotkey);
         if (hotkey.isEmpty()) {
             runner->deleteLater();
             setRunning(false);
@@ -76,7 +89,7 @@ void RunHotkeyListenerButton::startZelvarHotkeyBackground() {
         auto listener = std::make_shared<std::int64_t>(0);
         runner->run(
             TaskCommands::listenerProgram() + u' ' + quoteAsOneWord(hotkey),
-            [this, runner, listener](const ShellCommandRunner::Outcome& outcome) {
+            [this, runner, listener, hotkey](const ShellCommandRunner::Outcome& outcome) {
                 runner->deleteLater();
                 if (outcome.succeeded) {
                     return;  // it gave way to a newer listener
@@ -86,7 +99,7 @@ void RunHotkeyListenerButton::startZelvarHotkeyBackground() {
                     return;  // our own stop ended it, as the user asked
                 }
                 // No listener runs for the stop look to stand for.
-                openSimpleSnackBar(this, kRunFailedNotice);
+                openSimpleSnackBar(this, listenerFailureNotice(outcome.exitCode, hotkey));
                 setRunning(false);
             },
             [listener](qint64 pid) { *listener = pid; });
@@ -127,10 +140,21 @@ void RunHotkeyListenerButton::killListenerTask(std::int64_t pid) {
                 });
 }
 
+QRectF RunHotkeyListenerButton::face() const {
+    return QRectF(rect()).adjusted(kShadow, kShadow - 1, -kShadow, -kShadow - 1);
+}
+
+bool RunHotkeyListenerButton::hitButton(const QPoint& position) const {
+    const QRectF circle = face();
+    const QPointF offset = QPointF(position) + QPointF(0.5, 0.5) - circle.center();
+    const qreal radius = circle.width() / 2;
+    return offset.x() * offset.x() + offset.y() * offset.y() <= radius * radius;
+}
+
 void RunHotkeyListenerButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF face = QRectF(rect()).adjusted(kShadow, kShadow - 1, -kShadow, -kShadow - 1);
+    const QRectF face = this->face();
 
     // A soft shadow below the raised button.
     for (int ring = kShadow; ring > 0; --ring) {

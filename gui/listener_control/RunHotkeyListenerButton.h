@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QRectF>
 #include <cstdint>
 #include <set>
 
@@ -33,9 +34,13 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Only the round face is the button; the corners of its square are the page beneath.
+    bool hitButton(const QPoint& position) const override;
     QSize sizeHint() const override { return QSize(kSide, kSide); }
 
 private:
+    static QString withoutFinalLineBreak(QString text);
+    QRectF face() const;
     void press();
     void setRunning(bool running);
     void checkIfProcessIsRunning();

@@ -98,11 +98,13 @@ void ShellCommandRunner::runNext() {
                                                  "(working directory: %2)")
                                       .arg(current_, directory)});
         } else if (exitCode != 0) {
-            finish(Outcome{false, QStringLiteral("command \"%1\" exited with code %2 "
-                                                 "(working directory: %3)")
-                                      .arg(current_)
-                                      .arg(exitCode)
-                                      .arg(directory)});
+            finish(Outcome{false,
+                           QStringLiteral("command \"%1\" exited with code %2 "
+                                          "(working directory: %3)")
+                               .arg(current_)
+                               .arg(exitCode)
+                               .arg(directory),
+                           exitCode});
         } else {
             process_->deleteLater();
             runNext();

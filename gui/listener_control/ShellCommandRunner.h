@@ -17,7 +17,8 @@ class ShellCommandRunner : public QObject {
 public:
     struct Outcome {
         bool succeeded = false;
-        QString failure;  // what went wrong, for a diagnostic line
+        QString failure;    // what went wrong, for a diagnostic line
+        int exitCode = -1;  // of the program that failed, when it exited by itself
     };
 
     // `ownFolder`: where a program is found that PATH does not hold (the GUI's own folder).

@@ -43,7 +43,13 @@ DraggableAppBar::DraggableAppBar(WindowControl& window, QWidget* parent)
     row->addWidget(close, 0, Qt::AlignVCenter);
 
     connect(info, &QToolButton::clicked, this, &DraggableAppBar::infoRequested);
-    connect(minimise, &QToolButton::clicked, this, [this] { window_.minimize(); });
+    connect(minimise, &QToolButton::clicked, this, [this, minimise] {
+        // The pointer's leave goes unreported once the window is gone: without this the hover
+        // look would still be there after a restore.
+        minimise->setAttribute(Qt::WA_UnderMouse, false);
+        minimise->update();
+        window_.minimize();
+    });
     connect(close, &QToolButton::clicked, this, [this] { window_.close(); });
 
     installEventFilter(this);
@@ -59,6 +65,7 @@ QToolButton* DraggableAppBar::addButton(const QString& name, const QIcon& icon, 
     button->setIconSize(QSize(iconSide, iconSide));
     button->setFixedSize(kButtonSide, kButtonSide);
     button->setAutoRaise(true);
+    button->setStyleSheet(symbolButtonLooks());
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }

@@ -96,7 +96,7 @@ void NoticeHost::onAnimationFinished() {
 
 void NoticeHost::applyProgress(qreal progress) {
     progress_ = progress;
-    const int covered = static_cast<int>(std::lround(progress * SnackBarNotice::kHeight));
+    const int covered = static_cast<int>(std::lround(progress * noticeHeight()));
     if (covered == coveredHeight_) {
         return;
     }
@@ -105,11 +105,15 @@ void NoticeHost::applyProgress(qreal progress) {
     emit coveredHeightChanged(covered);
 }
 
+int NoticeHost::noticeHeight() const {
+    return current_ ? current_->heightAcross(area_->width()) : SnackBarNotice::kHeight;
+}
+
 void NoticeHost::placeOnArea() {
     // The notice rises out of the bottom edge: the host shows its top part, as tall as covered.
     setGeometry(0, area_->height() - coveredHeight_, area_->width(), coveredHeight_);
     if (current_) {
-        current_->setGeometry(0, 0, area_->width(), SnackBarNotice::kHeight);
+        current_->setGeometry(0, 0, area_->width(), noticeHeight());
     }
 }
 

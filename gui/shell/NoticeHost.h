@@ -55,6 +55,7 @@ private:
     void onAnimationFinished();
     void applyProgress(qreal progress);
     void placeOnArea();
+    int noticeHeight() const;
 
     QWidget* area_;
     std::deque<QString> waiting_;

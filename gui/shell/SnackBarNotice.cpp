@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
+#include <algorithm>
 
 #include "TitleBarIcons.h"
 
@@ -12,14 +13,17 @@ namespace zelvar::gui {
 namespace {
 const QColor kBackground = QColor::fromRgba(0xFF323232);
 const QColor kTextColour = QColor::fromRgba(0xFFF5F5F5);
+constexpr int kTextLeft = 16;
+constexpr int kCloseRight = 6;
+constexpr int kCloseSide = 36;
+constexpr int kTextMargin = 8;  // above and below a text of several lines
 }  // namespace
 
 SnackBarNotice::SnackBarNotice(const QString& message, QWidget* parent)
     : QWidget(parent), text_(new QLabel(message, this)) {
     setObjectName(QStringLiteral("snackBarNotice"));
-    setFixedHeight(kHeight);
-
     text_->setObjectName(QStringLiteral("noticeText"));
+    text_->setWordWrap(true);
     QFont textFont = text_->font();
     textFont.setPixelSize(14);
     text_->setFont(textFont);
@@ -31,19 +35,25 @@ SnackBarNotice::SnackBarNotice(const QString& message, QWidget* parent)
     close->setObjectName(QStringLiteral("noticeCloseButton"));
     close->setIcon(closeIcon(kTextColour));
     close->setIconSize(QSize(20, 20));
-    close->setFixedSize(36, 36);
+    close->setFixedSize(kCloseSide, kCloseSide);
     close->setAutoRaise(true);
+    close->setStyleSheet(symbolButtonLooks());
     close->setFocusPolicy(Qt::NoFocus);
     connect(close, &QToolButton::clicked, this, &SnackBarNotice::closeRequested);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 0, 6, 0);
+    row->setContentsMargins(kTextLeft, 0, kCloseRight, 0);
     row->addWidget(text_, 1, Qt::AlignVCenter);
     row->addWidget(close, 0, Qt::AlignVCenter);
 }
 
 QString SnackBarNotice::message() const {
     return text_->text();
+}
+
+int SnackBarNotice::heightAcross(int width) const {
+    const int textWidth = width - kTextLeft - kCloseRight - kCloseSide - layout()->spacing();
+    return std::max(kHeight, text_->heightForWidth(textWidth) + 2 * kTextMargin);
 }
 
 void SnackBarNotice::paintEvent(QPaintEvent*) {

@@ -14,6 +14,9 @@ public:
 
     QString message() const;
 
+    // Its height across `width`: one line's bar, taller when the text wraps onto more lines.
+    int heightAcross(int width) const;
+
     static inline constexpr int kHeight = 48;
 
 signals:

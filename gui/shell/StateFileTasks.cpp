@@ -107,6 +107,19 @@ void writeHotkey(const QString& text, QObject* receiver, std::function<void()> d
                  });
 }
 
+void saveHotkey(const QString& text, QObject* receiver, std::function<void(HotkeySave)> done) {
+    run<HotkeySave>(
+        receiver, std::move(done), [utf8 = text.toStdString()](std::ostream& diagnostics) {
+            const std::optional<std::string> error = state::writeHotkey(utf8, diagnostics);
+            if (!error) {
+                return HotkeySave{};
+            }
+            std::ostringstream readDiagnostics;  // the failed write says it all
+            return HotkeySave{fromUtf8(*error),
+                              fromUtf8(state::loadCurrentHotKey(readDiagnostics))};
+        });
+}
+
 void loadPID(QObject* receiver, std::function<void(std::optional<std::int64_t>)> done) {
     run<std::optional<std::int64_t>>(receiver, std::move(done), [](std::ostream& diagnostics) {
         return state::loadPID(diagnostics);

@@ -25,6 +25,13 @@ struct PidFileRead {
 };
 void readPidFile(QObject* receiver, std::function<void(PidFileRead)> done);
 void writeHotkey(const QString& text, QObject* receiver = nullptr, std::function<void()> done = {});
+
+// The same write, telling whether it was saved, and if not, why and what the file holds now.
+struct HotkeySave {
+    QString error;  // empty when saved
+    QString fileHolds;
+};
+void saveHotkey(const QString& text, QObject* receiver, std::function<void(HotkeySave)> done);
 void loadPID(QObject* receiver, std::function<void(std::optional<std::int64_t>)> done);
 void isNewUser(QObject* receiver, std::function<void(bool)> done);
 void setNewUser(QObject* receiver = nullptr, std::function<void()> done = {});

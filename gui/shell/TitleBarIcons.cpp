@@ -78,4 +78,11 @@ QIcon closeIcon(QColor colour) {
     });
 }
 
+QString symbolButtonLooks() {
+    return QStringLiteral(
+        "QToolButton { border: none; border-radius: 4px; background: transparent; }"
+        "QToolButton:hover { background: rgba(255, 255, 255, 38); }"
+        "QToolButton:pressed { background: rgba(255, 255, 255, 77); }");
+}
+
 }  // namespace zelvar::gui

@@ -10,4 +10,8 @@ QIcon infoIcon(QColor colour);
 QIcon minimiseIcon(QColor colour);
 QIcon closeIcon(QColor colour);
 
+// Hover and press looks for such a symbol's button on a coloured bar that keep the white symbol
+// readable: a translucent white wash under it, gone when the pointer leaves.
+QString symbolButtonLooks();
+
 }  // namespace zelvar::gui

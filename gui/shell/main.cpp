@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -13,6 +14,8 @@ using namespace zelvar::gui;
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    // The taskbar's and the window switcher's picture of every window of the program.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/iconNoBG.png")));
 
     QWidget window;
     window.setObjectName(QStringLiteral("zelvarWindow"));

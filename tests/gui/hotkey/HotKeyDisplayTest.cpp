@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -7,6 +8,7 @@
 #include <memory>
 
 #include "AppUnderTest.h"
+#include "CapturedStdout.h"
 #include "HotKeyDisplay.h"
 #include "KeyEvents.h"
 #include "ObscuredTextFieldSample.h"
@@ -18,6 +20,7 @@
 using namespace std::chrono_literals;
 using namespace zelvar::gui::testing;
 using zelvar::gui::HotKeyDisplay;
+using zelvar::testing::CapturedStdout;
 using zelvar::testing::ScopedWorkingDirectory;
 using zelvar::testing::StateFolder;
 
@@ -170,10 +173,16 @@ private slots:
         QVERIFY(!recorder.field().isRecording());
         QCOMPARE(recorder.field().shownText(), shown);
         QCOMPARE(recorder.stored(), std::optional<std::string>(stored.toStdString()));
-        // The probe's notice always comes last; a refusal's came before it.
-        QTRY_VERIFY(!recorder.notices.isEmpty() &&
-                    recorder.notices.last() == HotKeyDisplay::kStartNotice);
-        QCOMPARE(recorder.notices.size(), stored.isEmpty() ? 2 : 1);
+        // An accepted text gets the probe's notice; a refusal keeps its own reason on screen.
+        QTRY_COMPARE(recorder.notices.size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(recorder.notices.size(), 1);
+        if (stored.isEmpty()) {
+            QVERIFY(recorder.notices.first() != HotKeyDisplay::kStartNotice);
+            QVERIFY(recorder.notices.first() != HotKeyDisplay::kRestartNotice);
+        } else {
+            QCOMPARE(recorder.notices.first(), HotKeyDisplay::kStartNotice);
+        }
     }
 
     // Held alone long enough to repeat, a key neither ends the recording nor adds itself twice.
@@ -236,7 +245,7 @@ private slots:
     }
 
     // A listener runs (a program of that name: the probe goes by the name) and the text is
-    // refused: the file is emptied and the notice asks for a restart.
+    // refused: the file is emptied and the refusal's reason is all that is said.
     void aRefusalWhileTheListenerRuns() {
         QTemporaryDir programs;
         const QString fakeListener = programs.filePath("quorvel");
@@ -252,9 +261,75 @@ private slots:
         recorder.down(kA);
         recorder.up(kA);
         QCOMPARE(recorder.stored(), std::optional<std::string>(""));
-        QTRY_COMPARE(recorder.notices, (QStringList{kPattern, HotKeyDisplay::kRestartNotice}));
+        QTRY_COMPARE(recorder.notices, QStringList{kPattern});
+        QTest::qWait(300);
+        QCOMPARE(recorder.notices, QStringList{kPattern});
         listener.kill();
         listener.waitForFinished();
+    }
+
+    // Escape alone leaves the recording and changes nothing; after a modifier it is a key.
+    void escapeAloneCancelsTheRecording() {
+        Recorder recorder(QStringLiteral("ctrl + alt + q"));
+        recorder.folder.write("currentHotkey.txt", "ctrl + alt + q");
+        recorder.click();
+        recorder.down(kEscape);
+        QVERIFY(!recorder.field().isRecording());
+        QCOMPARE(recorder.field().shownText(), QStringLiteral("ctrl + alt + q"));
+        QCOMPARE(recorder.stored(), std::optional<std::string>("ctrl + alt + q"));
+        QTRY_COMPARE(recorder.notices, QStringList{HotKeyDisplay::kCancelledNotice});
+
+        recorder.click();
+        recorder.down(kControlLeft);
+        recorder.down(kEscape);
+        recorder.up(kEscape);
+        recorder.up(kControlLeft);
+        QCOMPARE(recorder.stored(), std::optional<std::string>("ctrl + escape"));
+        QCOMPARE(recorder.field().shownText(), QStringLiteral("ctrl + escape"));
+    }
+
+    // Nothing was written: the notice says so and why, and the field shows what the file holds.
+    void aHotkeyThatCannotBeSavedIsNotShownAsSaved() {
+        Recorder recorder(QStringLiteral("ctrl + alt + q"));
+        zelvar::gui::StateFileTasks::waitForPendingWork();
+        QDir(QString::fromStdString(recorder.folder.file("").string())).removeRecursively();
+        CapturedStdout output;
+        recorder.click();
+        recorder.down(kControlLeft);
+        recorder.down(kA);
+        recorder.up(kA);
+        recorder.up(kControlLeft);
+        QTRY_COMPARE(recorder.notices.size(), 1);
+        QVERIFY2(recorder.notices.first().startsWith(HotKeyDisplay::kSaveFailedNotice),
+                 qPrintable(recorder.notices.first()));
+        QVERIFY(recorder.notices.first().contains(QStringLiteral("currentHotkey.txt")));
+        QCOMPARE(recorder.field().shownText(), HotKeyDisplay::kNoHotkeyText);
+        QVERIFY(output.text().find("Error writing to file: ") != std::string::npos);
+        QTest::qWait(200);
+        QCOMPARE(recorder.notices.size(), 1);
+    }
+
+    // The window is 400 wide whatever the hotkey: a long one is shortened in the middle and
+    // shown whole in the tooltip.
+    void aLongHotkeyFitsTheWindow_data() {
+        QTest::addColumn<QString>("hotkey");
+        QTest::newRow("recorder's longest")
+            << QStringLiteral("ctrl + print screen + numpad multiply");
+        QTest::newRow("hand-edited") << QStringLiteral(
+            "ctrl + alt + shift + page down + numpad multiply + numpad subtract + f12");
+    }
+
+    void aLongHotkeyFitsTheWindow() {
+        QFETCH(QString, hotkey);
+        Recorder recorder(hotkey);
+        HotKeyDisplay& field = recorder.field();
+        QVERIFY(recorder.subject->window->minimumSizeHint().width() <= 400);
+        const QRect place = recorder.subject->placeOf(&field);
+        QVERIFY2(place.right() < 400, qPrintable(QString::number(place.right())));
+        QCOMPARE(field.toolTip(), hotkey);
+        QCOMPARE(field.shownText(), hotkey);
+        Recorder shortOne(QStringLiteral("ctrl + a"));
+        QVERIFY(shortOne.field().toolTip().isEmpty());
     }
 
     void looks() {

@@ -31,6 +31,7 @@ inline const PhysicalKey kSuperRight{Qt::Key_Super_R, 134, 0xffec};
 inline const PhysicalKey kA{Qt::Key_A, 38, 'a', Qt::NoModifier, "a"};
 inline const PhysicalKey kB{Qt::Key_B, 56, 'b', Qt::NoModifier, "b"};
 inline const PhysicalKey kTab{Qt::Key_Tab, 23, 0xff09};
+inline const PhysicalKey kEscape{Qt::Key_Escape, 9, 0xff1b};
 inline const PhysicalKey kSpace{Qt::Key_Space, 65, ' ', Qt::NoModifier, " "};
 inline const PhysicalKey kLaunchMail{Qt::Key_LaunchMail, 163, 0x1008ff19};
 

@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -190,14 +191,21 @@ private slots:
         QVERIFY(!fixture.pidInFile());
     }
 
-    // A launch that fails without a stop of ours returns to the play look and says so.
+    // A launch that fails without a stop of ours returns to the play look and says why.
     void aFailedLaunchSaysSoAndShowsPlay_data() {
         QTest::addColumn<QByteArray>("hotkeyFile");
         QTest::addColumn<bool>("listenerOnPath");
-        QTest::newRow("the listener program is missing") << QByteArray("ctrl + alt + s") << false;
-        QTest::newRow("a hotkey file ending in a line break")
-            << QByteArray("ctrl + alt + s\n") << true;
-        QTest::newRow("a hotkey the listener refuses") << QByteArray("ctrl + nosuchkey") << true;
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("the listener program is missing")
+            << QByteArray("ctrl + alt + s") << false << RunHotkeyListenerButton::kRunFailedNotice;
+        QTest::newRow("a hotkey file ending in two line breaks")
+            << QByteArray("ctrl + alt + s\n\n") << true
+            << RunHotkeyListenerButton::kRunFailedNotice;
+        QTest::newRow("a hotkey the listener refuses")
+            << QByteArray("ctrl + nosuchkey") << true
+            << QStringLiteral(
+                   "Hotkey listener could not start: ctrl + nosuchkey names a key that "
+                   "is unknown or not on the keyboard layout.");
     }
 
     void aFailedLaunchSaysSoAndShowsPlay() {
@@ -214,9 +222,28 @@ private slots:
         fixture.click();
         QTRY_VERIFY_WITH_TIMEOUT(!fixture.button().isRunning(), 10000);
         qputenv("PATH", path);
-        QTRY_COMPARE(fixture.notices(), (QStringList{RunHotkeyListenerButton::kStartedNotice,
-                                                     RunHotkeyListenerButton::kRunFailedNotice}));
+        QFETCH(QString, notice);
+        QTRY_COMPARE(fixture.notices(),
+                     (QStringList{RunHotkeyListenerButton::kStartedNotice, notice}));
         QVERIFY(fixture.printed("Error running hotkey listener.\n"));
+    }
+
+    // Editors end a file with a line break: one is no part of the hotkey, and the file stays.
+    void aFinalLineBreakIsNoPartOfTheHotkey_data() {
+        QTest::addColumn<QByteArray>("hotkeyFile");
+        QTest::newRow("LF") << QByteArray("ctrl + alt + s\n");
+        QTest::newRow("CRLF") << QByteArray("ctrl + alt + s\r\n");
+    }
+
+    void aFinalLineBreakIsNoPartOfTheHotkey() {
+        QFETCH(QByteArray, hotkeyFile);
+        Fixture fixture;
+        fixture.folder.write("currentHotkey.txt", hotkeyFile.toStdString());
+        fixture.start();
+        fixture.click();
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.printed("Listening for hotkey \"ctrl + alt + s\""), 10000);
+        QVERIFY(fixture.printed("$ quorvel \"ctrl + alt + s\"\n"));
+        QVERIFY(fixture.button().isRunning());
     }
 
     void aStalePidFileNeverStopsAnotherProgram() {
@@ -272,6 +299,27 @@ private slots:
         QTRY_VERIFY(fixture.printed("No PID found to kill.\n"));
         QVERIFY(!fixture.printed("$ kill"));
         fixture.folder.write("PID.txt", std::to_string(*listener));
+    }
+
+    // Only the round face is the button: its square's corners belong to what lies beneath.
+    void onlyTheCircleIsTheButton_data() {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("presses");
+        QTest::newRow("centre") << QPoint(28, 28) << true;
+        QTest::newRow("near the edge, inside") << QPoint(28, 8) << true;
+        QTest::newRow("top-left corner") << QPoint(3, 3) << false;
+        QTest::newRow("bottom-right corner") << QPoint(53, 53) << false;
+    }
+
+    void onlyTheCircleIsTheButton() {
+        QFETCH(QPoint, at);
+        QFETCH(bool, presses);
+        Fixture fixture;
+        fixture.folder.write("currentHotkey.txt", "");
+        fixture.start();
+        QSignalSpy pressed(&fixture.button(), &QAbstractButton::pressed);
+        QTest::mouseClick(&fixture.button(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(pressed.count(), presses ? 1 : 0);
     }
 
     void twoQuickPressesEndAtPlay() {

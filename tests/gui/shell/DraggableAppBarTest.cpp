@@ -90,6 +90,48 @@ private slots:
         pressMoveRelease(close, QPoint());
         QCOMPARE(subject.windowControl.calls, (QStringList{"startDragging", "close"}));
     }
+
+    // Under the pointer a button gets a translucent white wash that keeps its white symbol
+    // readable, and loses it when the pointer leaves.
+    void hoveredButtonsKeepTheirSymbolReadable_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("info") << "infoButton";
+        QTest::newRow("minimise") << "minimiseButton";
+        QTest::newRow("close") << "closeButton";
+    }
+
+    void hoveredButtonsKeepTheirSymbolReadable() {
+        QFETCH(QString, button);
+        AppUnderTest subject;
+        auto* target = subject.window->findChild<QToolButton*>(button);
+        QVERIFY(target != nullptr);
+        const QRect place = subject.placeOf(target);
+        const QPoint corner = place.topLeft() + QPoint(4, 4);
+        const QColor bar = QColor(subject.picture().pixel(corner));
+        const auto whiteOf = [&](const QImage& picture) {
+            int white = 0;
+            for (int y = place.top(); y <= place.bottom(); ++y) {
+                for (int x = place.left(); x <= place.right(); ++x) {
+                    white += QColor(picture.pixel(x, y)).lightness() > 240 ? 1 : 0;
+                }
+            }
+            return white;
+        };
+        const int symbol = whiteOf(subject.picture());
+        QVERIFY(symbol > 0);
+
+        target->setAttribute(Qt::WA_UnderMouse, true);
+        target->update();
+        const QImage hovered = subject.picture();
+        const QColor wash = QColor(hovered.pixel(corner));
+        QVERIFY2(wash.lightness() > bar.lightness(), qPrintable(wash.name()));
+        QVERIFY2(wash.lightness() < 200, qPrintable(wash.name()));
+        QCOMPARE(whiteOf(hovered), symbol);
+
+        target->setAttribute(Qt::WA_UnderMouse, false);
+        target->update();
+        QCOMPARE(QColor(subject.picture().pixel(corner)), bar);
+    }
 };
 
 QTEST_MAIN(DraggableAppBarTest)

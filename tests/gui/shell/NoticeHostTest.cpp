@@ -1,4 +1,5 @@
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -121,7 +122,9 @@ private slots:
         NoticeFixture subject;
         subject.notices().setDisplayDuration(10s);
         subject.open("Listner started, you can close this program now.");
-        QTRY_COMPARE(subject.notices().coveredHeight(), SnackBarNotice::kHeight);
+        QTRY_VERIFY(subject.notices().currentNotice() != nullptr);
+        QTRY_COMPARE(subject.notices().coveredHeight(),
+                     subject.notices().currentNotice()->heightAcross(400));
         auto* close =
             subject.notices().currentNotice()->findChild<QToolButton*>("noticeCloseButton");
         QTest::mouseClick(close, Qt::LeftButton);
@@ -146,6 +149,31 @@ private slots:
 
         subject.notices().hideCurrent();
         QTRY_COMPARE(subject.placeOf(button), resting);
+    }
+
+    // A long text wraps onto a second line: the notice grows to hold it all, and the floating
+    // button rises with it.
+    void aLongNoticeShowsItsWholeText() {
+        NoticeFixture subject;
+        subject.notices().setDisplayDuration(10s);
+        QWidget* button = subject.page().floatingButtonPlace();
+        const QRect resting = subject.placeOf(button);
+        subject.open("Hotkey must contain Ctrl, Alt, or Shift and at least one letter.");
+        SnackBarNotice* notice = subject.notices().currentNotice();
+        QVERIFY(notice != nullptr);
+        const int height = notice->heightAcross(400);
+        QVERIFY2(height > SnackBarNotice::kHeight, qPrintable(QString::number(height)));
+        QTRY_COMPARE(subject.notices().coveredHeight(), height);
+        QCOMPARE(subject.placeOf(button), resting.translated(0, -height));
+        auto* text = notice->findChild<QLabel*>(QStringLiteral("noticeText"));
+        QVERIFY(text->wordWrap());
+        // Every line of it lies inside the notice, left of its close icon.
+        const QRect textPlace = subject.placeOf(text);
+        QVERIFY(subject.placeOf(notice).contains(textPlace));
+        QVERIFY(text->heightForWidth(textPlace.width()) <= textPlace.height());
+        QVERIFY(textPlace.right() <
+                subject.placeOf(notice->findChild<QWidget*>(QStringLiteral("noticeCloseButton")))
+                    .left());
     }
 };
 

@@ -1,0 +1,36 @@
+#include "ListenerFailureNotice.h"
+
+#include "ListenerExitCode.h"
+#include "RunHotkeyListenerButton.h"
+
+namespace zelvar::gui {
+
+QString listenerFailureNotice(int exitCode, const QString& hotkey) {
+    QString reason;
+    switch (exitCode) {
+        case state::kStateFileFailure:
+            reason = QStringLiteral("the state folder \"assets\" is missing or cannot be written.");
+            break;
+        case state::kDisplayUnavailable:
+            reason = QStringLiteral("no display could be opened.");
+            break;
+        case state::kUnknownKeyName:
+            reason = QStringLiteral("%1 names a key that is unknown or not on the keyboard layout.")
+                         .arg(hotkey);
+            break;
+        case state::kHotkeyInUse:
+            reason = QStringLiteral("%1 is in use by another program.").arg(hotkey);
+            break;
+        case state::kTypingFailure:
+            reason = QStringLiteral("there is no free key to type \u00DF with.");
+            break;
+        case state::kDisplayLost:
+            reason = QStringLiteral("the connection to the display was lost.");
+            break;
+        default:
+            return RunHotkeyListenerButton::kRunFailedNotice;
+    }
+    return QStringLiteral("Hotkey listener could not start: ") + reason;
+}
+
+}  // namespace zelvar::gui
