@@ -1,11 +1,15 @@
 // The road of a hotkey on the test display: physical keys pressed through XTest into the real
 // recorder field, the stored text given to the real listener, and the same keys pressed again.
+#include <QLineEdit>
 #include <QTest>
+#include <chrono>
 #include <memory>
 
 #include "AppUnderTest.h"
 #include "HotKeyDisplay.h"
+#include "ListenerProcess.h"
 #include "ListenerRun.h"
+#include "ObscuredTextFieldSample.h"
 #include "PhysicalKeys.h"
 #include "ScopedWorkingDirectory.h"
 #include "StateFileTasks.h"
@@ -69,6 +73,38 @@ private slots:
         QVERIFY2(run.sharpS == 1, run.report.c_str());
         QCOMPARE(run.strangers, 0);
         QCOMPARE(run.lastKey, 0);
+    }
+
+    // A running listener's own hotkey is recorded whole, and the listener types nothing into the
+    // recording; once it is over, the listener has its hotkey back.
+    void aRunningListenersHotkeyIsRecorded() {
+        zelvar::testing::StateFolder folder;
+        folder.write("newuser.txt", "false");
+        zelvar::testing::ListenerProcess listener(zelvar::testing::listenerProgram(),
+                                                  {"ctrl + alt + k"}, folder.root());
+        QVERIFY(listener.waitForOutput("Listening for hotkey", 1, std::chrono::seconds(5)));
+        zelvar::testing::ScopedWorkingDirectory inside(folder.root());
+        auto subject = std::make_unique<AppUnderTest>();
+        subject->window->activateWindow();
+        QTRY_VERIFY(subject->window->isActiveWindow());
+        auto* field = subject->window->findChild<HotKeyDisplay*>();
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTRY_VERIFY(field->hasFocus());
+        zelvar::testing::pressKeysTogether({"Control_L", "Alt_L", "k"});
+        QTRY_VERIFY(!field->isRecording());
+        zelvar::gui::StateFileTasks::waitForPendingWork();
+        QCOMPARE(folder.read("currentHotkey.txt"), std::optional<std::string>("ctrl + alt + k"));
+        QCOMPARE(field->currentHotkey(), QStringLiteral("ctrl + alt + k"));
+
+        // The test field has the focus now: the hotkey types ß there again.
+        QLineEdit* testField = subject->page().testField()->lineEdit();
+        QTest::mouseClick(testField, Qt::LeftButton);
+        QTRY_VERIFY(testField->hasFocus());
+        QTest::qWait(100);
+        QVERIFY(testField->text().isEmpty());
+        zelvar::testing::pressKeysTogether({"Control_L", "Alt_L", "k"});
+        QTRY_COMPARE(testField->text(), QStringLiteral("\u00DF"));
+        QVERIFY(listener.running());
     }
 };
 
