@@ -129,6 +129,46 @@ TEST_F(ProgramWindowTest, OpensFramelessCentredTitledAndActive) {
     EXPECT_TRUE(program_->waitForOutput("Error loading hotkey: ", 1, 2s)) << program_->output();
 }
 
+// What the taskbar and the window switcher show: the program's own picture, not a generic one.
+TEST_F(ProgramWindowTest, CarriesTheProgramsIcon) {
+    const ClientWindow window = start();
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(
+        XGetWindowProperty(display_, window.id(), XInternAtom(display_, "_NET_WM_ICON", False), 0,
+                           2, False, AnyPropertyType, &type, &format, &items, &after, &data),
+        Success);
+    ASSERT_NE(data, nullptr) << "no _NET_WM_ICON";
+    ASSERT_EQ(items, 2u);
+    const auto* size = reinterpret_cast<const long*>(data);
+    EXPECT_GT(size[0], 0);
+    EXPECT_GT(size[1], 0);
+    XFree(data);
+}
+
+class LongHotkeys : public ProgramWindowTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(LongHotkeys, TheWindowStays400By200AndCentred) {
+    folder_.write("currentHotkey.txt", GetParam());
+    const ClientWindow window = start();
+    std::this_thread::sleep_for(300ms);
+    const auto geometry = window.geometry();
+    EXPECT_EQ(geometry.width, 400);
+    EXPECT_EQ(geometry.height, 200);
+    const Screen* screen = DefaultScreenOfDisplay(display_);
+    EXPECT_EQ(geometry.x, WidthOfScreen(screen) / 2 - 200);
+    EXPECT_EQ(geometry.y, HeightOfScreen(screen) / 2 - 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LongHotkeys,
+    ::testing::Values(std::string("ctrl + print screen + numpad multiply"),
+                      std::string("ctrl + alt + shift + page down + numpad multiply + numpad "
+                                  "subtract + scroll lock")));
+
 TEST_F(ProgramWindowTest, KeepsItsSizeWhenAskedToResize) {
     const ClientWindow window = start();
     XResizeWindow(display_, window.id(), 700, 500);
