@@ -227,9 +227,21 @@ TEST_F(ProgramWindowTest, AClickOnTheCaptionLeavesTheWindowWhereItIs) {
 TEST_F(ProgramWindowTest, TheMinimiseButtonMinimises) {
     const ClientWindow window = start();
     const auto at = window.geometry();
+    // A corner of the button, away from its symbol: the bar's own colour when not hovered.
+    const int cornerX = 400 - 8 - 40 - 20 - 12;
+    const int cornerY = 28 - 12;
+    const unsigned long bar = window.colourAt(cornerX, cornerY);
     hands_.click(at.x + 400 - 8 - 40 - 20, at.y + 28);
     EXPECT_TRUE(eventually([&] { return window.wmState() == std::optional<long>(IconicState); }));
     EXPECT_TRUE(program_->running());
+
+    // Restored with the pointer elsewhere, as from the taskbar: no hover look is left behind.
+    hands_.movePointer(5, 5);
+    XMapRaised(display_, window.id());
+    XSync(display_, False);
+    ASSERT_TRUE(eventually([&] { return window.wmState() == std::optional<long>(NormalState); }));
+    EXPECT_TRUE(eventually([&] { return window.colourAt(cornerX, cornerY) == bar; }))
+        << std::hex << window.colourAt(cornerX, cornerY) << " instead of " << bar;
 }
 
 TEST_F(ProgramWindowTest, TheCloseButtonEndsTheProgram) {
