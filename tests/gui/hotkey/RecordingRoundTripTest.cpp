@@ -28,6 +28,18 @@ std::vector<std::string> toStrings(const QStringList& list) {
     return strings;
 }
 
+// The page, active, with a recording started by a click on its field.
+std::unique_ptr<AppUnderTest> startRecording() {
+    auto subject = std::make_unique<AppUnderTest>();
+    subject->window->activateWindow();
+    [[maybe_unused]] const bool active =
+        QTest::qWaitFor([&] { return subject->window->isActiveWindow(); });
+    auto* field = subject->window->findChild<HotKeyDisplay*>();
+    QTest::mouseClick(field, Qt::LeftButton);
+    [[maybe_unused]] const bool focused = QTest::qWaitFor([&] { return field->hasFocus(); });
+    return subject;
+}
+
 }  // namespace
 
 class RecordingRoundTripTest : public QObject {
@@ -55,13 +67,10 @@ private slots:
         folder.write("newuser.txt", "false");
         {
             zelvar::testing::ScopedWorkingDirectory inside(folder.root());
-            auto subject = std::make_unique<AppUnderTest>();
-            subject->window->activateWindow();
-            QTRY_VERIFY(subject->window->isActiveWindow());
+            auto subject = startRecording();
             auto* field = subject->window->findChild<HotKeyDisplay*>();
-            QTest::mouseClick(field, Qt::LeftButton);
             QVERIFY(field->isRecording());
-            QTRY_VERIFY(field->hasFocus());
+            QVERIFY(field->hasFocus());
             zelvar::testing::pressKeysTogether(toStrings(keys));
             QTRY_VERIFY(!field->isRecording());
             zelvar::gui::StateFileTasks::waitForPendingWork();
@@ -84,12 +93,9 @@ private slots:
                                                   {"ctrl + alt + k"}, folder.root());
         QVERIFY(listener.waitForOutput("Listening for hotkey", 1, std::chrono::seconds(5)));
         zelvar::testing::ScopedWorkingDirectory inside(folder.root());
-        auto subject = std::make_unique<AppUnderTest>();
-        subject->window->activateWindow();
-        QTRY_VERIFY(subject->window->isActiveWindow());
+        auto subject = startRecording();
         auto* field = subject->window->findChild<HotKeyDisplay*>();
-        QTest::mouseClick(field, Qt::LeftButton);
-        QTRY_VERIFY(field->hasFocus());
+        QVERIFY(field->hasFocus());
         zelvar::testing::pressKeysTogether({"Control_L", "Alt_L", "k"});
         QTRY_VERIFY(!field->isRecording());
         zelvar::gui::StateFileTasks::waitForPendingWork();

@@ -54,6 +54,15 @@ bool eventually(Condition condition, std::chrono::milliseconds timeout = 3s) {
     return true;
 }
 
+// 400 × 200, in the middle of the screen.
+void expectCentredAtItsSize(Display* display, const ClientWindow::Geometry& geometry) {
+    EXPECT_EQ(geometry.width, 400);
+    EXPECT_EQ(geometry.height, 200);
+    const Screen* screen = DefaultScreenOfDisplay(display);
+    EXPECT_EQ(geometry.x, WidthOfScreen(screen) / 2 - 200);
+    EXPECT_EQ(geometry.y, HeightOfScreen(screen) / 2 - 100);
+}
+
 class ProgramWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { windowManager_ = std::make_unique<WindowManager>(); }
@@ -107,12 +116,7 @@ protected:
 
 TEST_F(ProgramWindowTest, OpensFramelessCentredTitledAndActive) {
     const ClientWindow window = start();
-    const auto geometry = window.geometry();
-    EXPECT_EQ(geometry.width, 400);
-    EXPECT_EQ(geometry.height, 200);
-    const Screen* screen = DefaultScreenOfDisplay(display_);
-    EXPECT_EQ(geometry.x, WidthOfScreen(screen) / 2 - 200);
-    EXPECT_EQ(geometry.y, HeightOfScreen(screen) / 2 - 100);
+    expectCentredAtItsSize(display_, window.geometry());
     EXPECT_EQ(window.title(), kTitle);
     EXPECT_TRUE(window.asksForNoDecorations());
     const auto limits = window.sizeLimits();
@@ -155,12 +159,7 @@ TEST_P(LongHotkeys, TheWindowStays400By200AndCentred) {
     folder_.write("currentHotkey.txt", GetParam());
     const ClientWindow window = start();
     std::this_thread::sleep_for(300ms);
-    const auto geometry = window.geometry();
-    EXPECT_EQ(geometry.width, 400);
-    EXPECT_EQ(geometry.height, 200);
-    const Screen* screen = DefaultScreenOfDisplay(display_);
-    EXPECT_EQ(geometry.x, WidthOfScreen(screen) / 2 - 200);
-    EXPECT_EQ(geometry.y, HeightOfScreen(screen) / 2 - 100);
+    expectCentredAtItsSize(display_, window.geometry());
 }
 
 INSTANTIATE_TEST_SUITE_P(
