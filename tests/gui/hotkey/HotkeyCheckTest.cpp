@@ -1,4 +1,6 @@
 #include <QTest>
+#include <functional>
+#include <regex>
 
 #include "AppUnderTest.h"
 #include "HotkeyCheck.h"
@@ -59,6 +61,29 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, refusal);
         QCOMPARE(hotkeyRefusal(text).value_or(QString()), refusal);
+    }
+
+    // The rule was first written as an ECMAScript pattern with look-aheads ("." stops at line
+    // breaks, \b sits between ASCII word characters and others); the check says exactly what it
+    // says, over every text of up to three pieces from words, near-words, word characters,
+    // separators, line breaks and a non-ASCII letter.
+    void theModifierRuleSaysWhatThePatternSaid() {
+        static const std::regex pattern("(?=.*\\b(ctrl|alt|shift)\\b)(?=.*[a-zA-Z])",
+                                        std::regex::ECMAScript);
+        const QStringList pieces{"ctrl", "alt", "shift", "ctr", "Alt", "x",     "_",
+                                 "1",    " ",   "+",     "\n",  "\r",  "\u00E9"};
+        int compared = 0;
+        const std::function<void(const QString&, int)> each = [&](const QString& text, int left) {
+            const bool refused = hotkeyRefusal(text) == std::optional<QString>(kPattern);
+            QVERIFY2(refused != std::regex_search(text.toStdString(), pattern),
+                     qPrintable(QStringLiteral("\"%1\"").arg(text)));
+            ++compared;
+            for (int index = 0; left > 0 && index < pieces.size(); ++index) {
+                each(text + pieces[index], left - 1);
+            }
+        };
+        each(QString(), 3);
+        QCOMPARE(compared, 1 + 13 + 13 * 13 + 13 * 13 * 13);
     }
 
     void aRefusalShowsExactlyOneNotice() {
