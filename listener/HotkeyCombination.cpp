@@ -5,11 +5,12 @@
 
 #include "HotkeyText.h"
 #include "ListenerFailure.h"
+#include "ReportText.h"
 
 namespace zelvar::listener {
 
 HotkeyCombination parseHotkeyCombination(std::string_view hotkey) {
-    const std::string quoted = "\"" + std::string(hotkey) + "\"";
+    const std::string quoted = quotedForReport(hotkey);
     if (hotkey.empty()) {
         throw ListenerFailure(kUnknownKeyName, "the hotkey is empty: it names no key");
     }
@@ -17,8 +18,8 @@ HotkeyCombination parseHotkeyCombination(std::string_view hotkey) {
     for (const std::string& name : state::splitHotkeyText(hotkey)) {
         const std::optional<state::Key> key = state::keyFromName(name);
         if (!key) {
-            throw ListenerFailure(kUnknownKeyName,
-                                  "hotkey " + quoted + ": unknown key name \"" + name + "\"");
+            throw ListenerFailure(kUnknownKeyName, "hotkey " + quoted + ": unknown key name " +
+                                                       quotedForReport(name));
         }
         if (const auto* modifier = std::get_if<state::ModifierKey>(&*key)) {
             combination.modifiers.push_back(*modifier);

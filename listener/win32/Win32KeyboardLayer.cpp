@@ -9,6 +9,7 @@
 #include "HotkeyCombination.h"
 #include "ListenerFailure.h"
 #include "PlatformKeyboard.h"
+#include "ReportText.h"
 
 namespace zelvar::listener {
 
@@ -64,10 +65,6 @@ std::wstring wide(const std::string& utf8) {
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(),
                         length);
     return text;
-}
-
-std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
 }
 
 // RegisterHotKey can say whether another program owns a plain combination: one key with at most
@@ -163,8 +160,8 @@ void Win32KeyboardLayer::arm(const std::string& hotkey) {
         triggers_.push_back(std::move(trigger));
     }
     if (registeredElsewhere(combination)) {
-        throw ListenerFailure(kHotkeyInUse,
-                              "hotkey " + quoted(hotkey) + " is already in use by another program");
+        throw ListenerFailure(kHotkeyInUse, "hotkey " + quotedForReport(hotkey) +
+                                                " is already in use by another program");
     }
 
     activeLayer = this;
@@ -231,7 +228,7 @@ void Win32KeyboardLayer::waitForHotkey(const std::string& hotkey) {
     if (triggers_.empty()) {
         hotkey_ = hotkey;
         arm(hotkey);
-        diagnostics_ << "Listening for hotkey " << quoted(hotkey_) << std::endl;
+        diagnostics_ << "Listening for hotkey " << quotedForReport(hotkey_) << std::endl;
     }
     std::unique_lock lock(mutex_);
     fired_.wait(lock, [this] { return pendingPresses_ > 0; });

@@ -11,6 +11,7 @@
 #include "HotkeyCombination.h"
 #include "ListenerFailure.h"
 #include "PlatformKeyboard.h"
+#include "ReportText.h"
 #include "X11KeySymbols.h"
 #include "X11KeyboardMap.h"
 #include "X11PressedKeys.h"
@@ -21,10 +22,6 @@ namespace {
 int onConnectionLost(Display*) {
     std::fputs("quorvel: lost the connection to the X display\n", stderr);
     std::_Exit(kDisplayLost);
-}
-
-std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
 }
 
 }  // namespace
@@ -53,8 +50,8 @@ void X11KeyboardLayer::connect() {
     XSetIOErrorHandler(onConnectionLost);
     display_ = XOpenDisplay(nullptr);
     if (display_ == nullptr) {
-        throw ListenerFailure(kDisplayUnavailable,
-                              "cannot open the X display " + quoted(XDisplayName(nullptr)));
+        throw ListenerFailure(kDisplayUnavailable, "cannot open the X display " +
+                                                       quotedForReport(XDisplayName(nullptr)));
     }
     int eventBase = 0;
     int errorBase = 0;
@@ -158,8 +155,8 @@ void X11KeyboardLayer::arm(bool firstTime) {
         }
     }
     if (!missingKey.empty()) {
-        const std::string problem = "hotkey " + quoted(hotkey_) + ": no key types " +
-                                    quoted(missingKey) + " on the current keyboard layout";
+        const std::string problem = "hotkey " + quotedForReport(hotkey_) + ": no key types " +
+                                    quotedForReport(missingKey) + " on the current keyboard layout";
         if (firstTime) {
             throw ListenerFailure(kUnknownKeyName, problem);
         }
@@ -184,15 +181,15 @@ void X11KeyboardLayer::arm(bool firstTime) {
         grabbed = grabs_->grab(grabs, masks_.locks, true);
     }
     if (!grabbed) {
-        throw ListenerFailure(
-            kHotkeyInUse, "hotkey " + quoted(hotkey_) + " is already in use by another program");
+        throw ListenerFailure(kHotkeyInUse, "hotkey " + quotedForReport(hotkey_) +
+                                                " is already in use by another program");
     }
     keysMissing_ = false;
     if (firstTime) {
-        diagnostics_ << "Listening for hotkey " << quoted(hotkey_) << std::endl;
+        diagnostics_ << "Listening for hotkey " << quotedForReport(hotkey_) << std::endl;
     } else {
-        diagnostics_ << "Keyboard mapping changed; listening for hotkey " << quoted(hotkey_)
-                     << " again" << std::endl;
+        diagnostics_ << "Keyboard mapping changed; listening for hotkey "
+                     << quotedForReport(hotkey_) << " again" << std::endl;
     }
 }
 

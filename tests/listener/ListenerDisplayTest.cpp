@@ -354,7 +354,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"ctrl + alt + a", {{"DISPLAY", ":9876"}}, 3, "display"},
                       FailureCase{"ctrl + hyper", {}, 4, "unknown key name \"hyper\""},
                       FailureCase{"", {}, 4, "empty"},
-                      FailureCase{"ctrl + \xC3\xB6", {}, 4, "no key types"}));
+                      FailureCase{"ctrl + \xC3\xB6", {}, 4, "no key types"},
+                      FailureCase{"ctrl +\nalt + q", {}, 4, "\"ctrl +\\nalt + q\""},
+                      FailureCase{std::string(10240, 'q'), {}, 4, "(10240 bytes)"}));
 
 struct LayoutCase {
     std::string layout;
