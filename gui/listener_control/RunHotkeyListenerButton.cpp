@@ -85,6 +85,14 @@ void RunHotkeyListenerButton::startZelvarHotkeyBackground() {
             openSimpleSnackBar(this, kNoHotkeyNotice);
             return;
         }
+        // A command line cannot carry a NUL: the listener would get the text cut short there.
+        if (hotkey.contains(QChar(u'\0'))) {
+            runner->deleteLater();
+            setRunning(false);
+            print(kRunFailedNotice);
+            openSimpleSnackBar(this, kNulInHotkeyNotice);
+            return;
+        }
         openSimpleSnackBar(this, kStartedNotice);
         auto listener = std::make_shared<std::int64_t>(0);
         runner->run(

@@ -27,6 +27,8 @@ public:
         QStringLiteral("Listner started, you can close this program now.");
     static inline const QString kStoppedNotice = QStringLiteral("Hotkey listener stopped.");
     static inline const QString kRunFailedNotice = QStringLiteral("Error running hotkey listener.");
+    static inline const QString kNulInHotkeyNotice =
+        QStringLiteral("Hotkey listener could not start: the stored hotkey holds a NUL character.");
 
 signals:
     // The look changed; for those who watch it.

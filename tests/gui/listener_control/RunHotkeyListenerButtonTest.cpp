@@ -228,6 +228,20 @@ private slots:
         QVERIFY(fixture.printed("Error running hotkey listener.\n"));
     }
 
+    // A NUL would cut the listener's argument short: such a file starts nothing.
+    void aHotkeyFileWithANulStartsNothing() {
+        Fixture fixture;
+        fixture.folder.write("currentHotkey.txt", std::string("ctrl + alt + a\0b", 16));
+        fixture.start();
+        fixture.watchNotices();
+        fixture.click();
+        QTRY_VERIFY(!fixture.button().isRunning());
+        QCOMPARE(fixture.notices(), QStringList{RunHotkeyListenerButton::kNulInHotkeyNotice});
+        QVERIFY(fixture.printed("Error running hotkey listener.\n"));
+        QVERIFY(!fixture.printed("$ "));
+        QVERIFY(!fixture.pidInFile());
+    }
+
     // Editors end a file with a line break: one is no part of the hotkey, and the file stays.
     void aFinalLineBreakIsNoPartOfTheHotkey_data() {
         QTest::addColumn<QByteArray>("hotkeyFile");
