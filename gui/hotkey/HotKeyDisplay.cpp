@@ -80,13 +80,18 @@ QString HotKeyDisplay::fittedText() const {
 
 void HotKeyDisplay::changed() {
     updateGeometry();
-    setToolTip(fittedText() == shownText() ? QString() : shownText());
+    updateToolTip();
     update();
+}
+
+// The whole text, where the field shows it shortened.
+void HotKeyDisplay::updateToolTip() {
+    setToolTip(fittedText() == shownText() ? QString() : shownText());
 }
 
 void HotKeyDisplay::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    setToolTip(fittedText() == shownText() ? QString() : shownText());
+    updateToolTip();
 }
 
 void HotKeyDisplay::paintEvent(QPaintEvent*) {
@@ -197,15 +202,20 @@ void HotKeyDisplay::keyReleaseEvent(QKeyEvent* event) {
     }
 }
 
-void HotKeyDisplay::finalizeHotkey() {
+// The keyboard goes back to everyone, and the field out of the focus chain.
+void HotKeyDisplay::leaveRecording() {
     isRecording_ = false;
+    releaseKeyboard();
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void HotKeyDisplay::finalizeHotkey() {
+    leaveRecording();
     currentHotkey_ = pendingLabel_;
     // An accepted text is announced once it is stored; a refusal's reason stays on screen, with
     // no start or restart notice: there is no new hotkey to start the listener with.
     hotkeyTest(currentHotkey_);
-    // The end of a recording takes the field out of the focus chain; that is no loss of focus.
-    releaseKeyboard();
-    setFocusPolicy(Qt::NoFocus);
+    // The end of a recording is no loss of focus.
     clearFocus();
     changed();
 }
@@ -237,12 +247,10 @@ void HotKeyDisplay::hotkeyTest(const QString& text) {
 // Nothing is written: the field and the file keep the hotkey they had (a recording leaves
 // currentHotkey_ as it was).
 void HotKeyDisplay::cancelRecording() {
-    isRecording_ = false;
-    releaseKeyboard();
+    leaveRecording();
     pendingLabel_.clear();
     pressedKeys_.clear();
     heldKeys_.clear();
-    setFocusPolicy(Qt::NoFocus);
     clearFocus();
     changed();
     openSimpleSnackBar(this, kCancelledNotice);
@@ -258,13 +266,11 @@ void HotKeyDisplay::focusOutEvent(QFocusEvent* event) {
 }
 
 void HotKeyDisplay::clearAfterFocusLoss() {
-    releaseKeyboard();
+    leaveRecording();
     currentHotkey_.clear();
     pendingLabel_.clear();
-    isRecording_ = false;
     pressedKeys_.clear();
     heldKeys_.clear();
-    setFocusPolicy(Qt::NoFocus);
     StateFileTasks::writeHotkey(QString());
     changed();
 }

@@ -54,10 +54,12 @@ private:
     void hotkeyTest(const QString& text);
     void announce(const StateFileTasks::HotkeySave& save);
     void cancelRecording();
+    void leaveRecording();
     void clearAfterFocusLoss();
     void changed();
     QRect textArea() const;
     QString fittedText() const;
+    void updateToolTip();
     void resizeEvent(QResizeEvent* event) override;
 
     bool isHovered_ = false;

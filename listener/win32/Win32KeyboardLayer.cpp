@@ -315,14 +315,8 @@ bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, std::uint32_t scanCode,
         } else {
             down_.erase(key);
         }
-        if (heldBack_ && heldBack_->key == key) {
-            keep = true;
-            if (!down) {  // let go alone: the press goes on now, once, and its release after it
-                passOn.push_back(replayedInput(heldBack_->virtualKey, heldBack_->scanCode,
-                                               heldBack_->extended, false));
-                passOn.push_back(replayedInput(reportedKey, scanCode, extended, true));
-                heldBack_.reset();
-            }
+        if (heldBack_ && heldBack_->key == key && down) {
+            keep = true;  // its repeat
         } else if (!down) {
             keep = swallowed_.erase(key) > 0;
         } else if (swallowed_.count(key) > 0) {
@@ -347,9 +341,10 @@ bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, std::uint32_t scanCode,
                 keep = true;
             }
         }
-        // Any other key breaks a held-back combination: the held-back press goes on first, then
-        // this key, in the order they were pressed.
-        if (heldBack_ && heldBack_->key != key && !fire) {
+        // Any other event ends a held-back combination that did not fire: the held-back press
+        // goes on first, then this event (its own release, when it was let go alone), in the
+        // order they came.
+        if (heldBack_ && !(heldBack_->key == key && down) && !fire) {
             passOn.push_back(replayedInput(heldBack_->virtualKey, heldBack_->scanCode,
                                            heldBack_->extended, false));
             passOn.push_back(replayedInput(reportedKey, scanCode, extended, !down));

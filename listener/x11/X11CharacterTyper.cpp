@@ -54,19 +54,12 @@ std::vector<KeyCode> X11CharacterTyper::type(std::u32string_view text,
 
     const X11PressedKeys pressed = X11PressedKeys::query(display_);
     std::vector<KeyCode> held;
-    bool menuKeyHeld = false;
     for (const KeyCode code : masks.shiftingKeycodes) {
         if (pressed.contains(code)) {
             held.push_back(code);
-            menuKeyHeld = menuKeyHeld ||
-                          std::find(masks.menuKeycodes.begin(), masks.menuKeycodes.end(), code) !=
-                              masks.menuKeycodes.end();
         }
     }
-    if (menuKeyHeld && neutralKeycode_ != 0) {
-        XTestFakeKeyEvent(display_, neutralKeycode_, True, CurrentTime);
-        XTestFakeKeyEvent(display_, neutralKeycode_, False, CurrentTime);
-    }
+    tapNeutralKeyIfMenuKeyIn(held, masks);
     release(held);
     // Caps Lock would turn the character into its capital in the receiving client; unlock it
     // around the keystrokes without touching the Caps Lock key itself.

@@ -18,17 +18,15 @@ std::vector<unsigned> subsetsOf(unsigned mask) {
 
 }  // namespace
 
-bool X11HotkeyGrabs::grab(std::vector<Grab> grabs, unsigned lockMask, bool synchronous) {
+bool X11HotkeyGrabs::grab(std::vector<Grab> grabs, unsigned lockMask) {
     release();
     grabs_ = std::move(grabs);
-    synchronous_ = synchronous;
-    const int keyboardMode = synchronous ? GrabModeSync : GrabModeAsync;
     lockMask_ = lockMask;
     X11ErrorTrap trap(display_);
     for (const Grab& grab : grabs_) {
         for (const unsigned locks : subsetsOf(lockMask_ & ~grab.modifiers)) {
             XGrabKey(display_, grab.keycode, grab.modifiers | locks, root_, False, GrabModeAsync,
-                     keyboardMode);
+                     GrabModeSync);
         }
     }
     if (trap.syncAndCheck(BadAccess)) {
@@ -59,10 +57,8 @@ const X11HotkeyGrabs::Grab* X11HotkeyGrabs::match(KeyCode keycode, unsigned stat
 }
 
 void X11HotkeyGrabs::decide(bool keep, Time time) {
-    if (synchronous_) {
-        XAllowEvents(display_, keep ? AsyncKeyboard : ReplayKeyboard, time);
-        XFlush(display_);
-    }
+    XAllowEvents(display_, keep ? AsyncKeyboard : ReplayKeyboard, time);
+    XFlush(display_);
 }
 
 }  // namespace zelvar::listener

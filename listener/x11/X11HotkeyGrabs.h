@@ -21,10 +21,10 @@ public:
     X11HotkeyGrabs(Display* display, Window root) : display_(display), root_(root) {}
 
     // Grabs each key once for every combination of the ignored lock bits, so that Caps Lock,
-    // Num Lock and Scroll Lock change nothing. With `synchronous`, the keyboard freezes at a
-    // press until `decide` lets the press through or keeps it. Returns false, holding nothing,
+    // Num Lock and Scroll Lock change nothing. The keyboard freezes at a grabbed press until the
+    // listener lets it through (`decide`), keeps it or ungrabs. Returns false, holding nothing,
     // when another client already grabs one of them.
-    bool grab(std::vector<Grab> grabs, unsigned lockMask, bool synchronous);
+    bool grab(std::vector<Grab> grabs, unsigned lockMask);
 
     void release();
 
@@ -36,9 +36,7 @@ public:
     // The grab that a press with this keycode and state activated, if any.
     const Grab* match(KeyCode keycode, unsigned state) const;
 
-    bool synchronous() const { return synchronous_; }
-
-    // For a synchronous grab: keep the press (true) or replay it to the focused window (false).
+    // Keep the press (true) or replay it to the focused window (false).
     void decide(bool keep, Time time);
 
 private:
@@ -46,7 +44,6 @@ private:
     Window root_;
     std::vector<Grab> grabs_;
     unsigned lockMask_ = 0;
-    bool synchronous_ = false;
 };
 
 }  // namespace zelvar::listener

@@ -175,10 +175,10 @@ void X11KeyboardLayer::arm(bool firstTime) {
     }
     // Synchronous: events after a press wait in the server until we have decided about it, so
     // that nothing typed meanwhile is lost or reordered.
-    bool grabbed = grabs_->grab(grabs, masks_.locks, true);
+    bool grabbed = grabs_->grab(grabs, masks_.locks);
     if (!grabbed && firstTime &&
         handover_->askPreviousListenerToRelease(std::chrono::milliseconds(2000))) {
-        grabbed = grabs_->grab(grabs, masks_.locks, true);
+        grabbed = grabs_->grab(grabs, masks_.locks);
     }
     if (!grabbed) {
         throw ListenerFailure(kHotkeyInUse, "hotkey " + quotedForReport(hotkey_) +
@@ -269,9 +269,10 @@ bool X11KeyboardLayer::holdBack(const XKeyEvent& press, std::size_t trigger) {
         return false;
     }
     bool completing = false;
-    for (int keycode = 0; keycode < 256; ++keycode) {
-        completing = completing || (keycode != press.keycode && held.test(keycode) &&
-                                    isHeldKeyOf(trigger, static_cast<KeyCode>(keycode)));
+    for (const HeldKeycodes& other : heldKeycodes_[trigger]) {
+        for (const KeyCode keycode : other.keycodes) {
+            completing = completing || (keycode != press.keycode && held.test(keycode));
+        }
     }
     XEvent event;
     while (!completing) {
@@ -347,11 +348,15 @@ void X11KeyboardLayer::noteRaw(const X11PhysicalKeyboard::RawKey& key) {
     }
 }
 
+void X11KeyboardLayer::stopKeepingFiredKeys() {
+    firedKeycodes_.clear();
+    releasingKeycodes_.clear();
+    physical_.watch(false);
+}
+
 bool X11KeyboardLayer::grabWhileFiredKeysAreDown() {
     if (XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeSync, CurrentTime) !=
         GrabSuccess) {
-        firedKeycodes_.clear();
-        releasingKeycodes_.clear();
         return false;
     }
     // A key that is up now was released before the grab, to the focused window.
@@ -376,9 +381,7 @@ bool X11KeyboardLayer::grabWhileFiredKeysAreDown() {
 bool X11KeyboardLayer::keepFiredKeysFromTheApplication() {
     catchUpRaw();
     if (firedKeycodes_.empty() || !grabWhileFiredKeysAreDown()) {
-        firedKeycodes_.clear();
-        releasingKeycodes_.clear();
-        physical_.watch(false);
+        stopKeepingFiredKeys();
         return false;
     }
     const auto contains = [](const std::vector<KeyCode>& keycodes, KeyCode keycode) {
@@ -391,9 +394,7 @@ bool X11KeyboardLayer::keepFiredKeysFromTheApplication() {
             continue;
         }
         if (handOverIfAsked(event)) {
-            firedKeycodes_.clear();
-            releasingKeycodes_.clear();
-            physical_.watch(false);
+            stopKeepingFiredKeys();
             return false;
         }
         if (isKeyboardChange(event)) {
@@ -421,9 +422,7 @@ bool X11KeyboardLayer::keepFiredKeysFromTheApplication() {
             XAllowEvents(display_, ReplayKeyboard, event.xkey.time);
             XFlush(display_);
             if (!grabWhileFiredKeysAreDown()) {
-                firedKeycodes_.clear();
-                releasingKeycodes_.clear();
-                physical_.watch(false);
+                stopKeepingFiredKeys();
                 return false;
             }
             continue;
@@ -431,7 +430,7 @@ bool X11KeyboardLayer::keepFiredKeysFromTheApplication() {
         XAllowEvents(display_, SyncKeyboard, CurrentTime);
     }
     XUngrabKeyboard(display_, CurrentTime);
-    physical_.watch(false);
+    stopKeepingFiredKeys();
     XFlush(display_);
     return false;
 }
@@ -541,16 +540,14 @@ void X11KeyboardLayer::typeText(std::u32string_view text) {
 // A modifier pressed again may complete a hotkey of modifiers alone; that press is ours, not the
 // user's, and goes on to the focused window.
 void X11KeyboardLayer::passOnOwnPresses(const std::vector<KeyCode>& keycodes) {
-    struct Wanted {
-        const std::vector<KeyCode>* keycodes;
-    } wanted{&keycodes};
     const auto isOwnPress = [](Display*, XEvent* event, XPointer argument) -> Bool {
-        const auto* keys = reinterpret_cast<Wanted*>(argument)->keycodes;
+        const auto* keys = reinterpret_cast<const std::vector<KeyCode>*>(argument);
         return event->type == KeyPress &&
                std::find(keys->begin(), keys->end(), event->xkey.keycode) != keys->end();
     };
     XEvent event;
-    while (XCheckIfEvent(display_, &event, isOwnPress, reinterpret_cast<XPointer>(&wanted))) {
+    auto* argument = reinterpret_cast<XPointer>(const_cast<std::vector<KeyCode>*>(&keycodes));
+    while (XCheckIfEvent(display_, &event, isOwnPress, argument)) {
         XAllowEvents(display_, ReplayKeyboard, event.xkey.time);
     }
     XFlush(display_);

@@ -53,6 +53,7 @@ private:
     void catchUpRaw();
     void noteRaw(const X11PhysicalKeyboard::RawKey& key);
     bool grabWhileFiredKeysAreDown();
+    void stopKeepingFiredKeys();
     bool handOverIfAsked(const XEvent& event);
     void passOnOwnPresses(const std::vector<KeyCode>& keycodes);
 

@@ -13,6 +13,7 @@
 #include "ListenerProcess.h"
 #include "OpenDisplay.h"
 #include "StateFolder.h"
+#include "WindowTitled.h"
 #include "XTestHands.h"
 
 using namespace std::chrono_literals;
@@ -23,33 +24,6 @@ using zelvar::testing::XTestHands;
 namespace {
 
 const std::filesystem::path kWine = "/usr/bin/wine";
-
-// The X window that Wine made for a Windows window of this title.
-Window findWindowNamed(Display* display, Window under, const std::string& name) {
-    char* title = nullptr;
-    if (XFetchName(display, under, &title) != 0 && title != nullptr) {
-        const bool found = name == title;
-        XFree(title);
-        if (found) {
-            return under;
-        }
-    }
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, under, &root, &parent, &children, &count) == 0) {
-        return 0;
-    }
-    Window found = 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        found = findWindowNamed(display, children[i], name);
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return found;
-}
 
 // Lines as a Windows program writes them, with or without a carriage return before the feed.
 int countLines(std::string text, const std::string& line) {
@@ -81,7 +55,8 @@ protected:
         ASSERT_TRUE(receiver_->waitForOutput("ready", 1, 60s)) << receiver_->errors();
         Window window = 0;
         for (int attempt = 0; attempt < 100 && window == 0; ++attempt) {
-            window = findWindowNamed(display_, DefaultRootWindow(display_), "receiver");
+            window = zelvar::testing::findWindowTitled(display_, DefaultRootWindow(display_),
+                                                       "receiver");
             std::this_thread::sleep_for(50ms);
         }
         ASSERT_NE(window, 0u);

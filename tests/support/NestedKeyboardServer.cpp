@@ -13,38 +13,12 @@
 #include <thread>
 
 #include "OpenDisplay.h"
+#include "WindowTitled.h"
 
 namespace zelvar::testing {
 namespace {
 
 constexpr const char* kTitle = "zelvar nested keyboard";
-
-Window findWindowTitled(Display* display, Window parent, const char* title) {
-    Window root = 0;
-    Window parentOfParent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, parent, &root, &parentOfParent, &children, &count)) {
-        return 0;
-    }
-    Window found = 0;
-    for (unsigned index = 0; index < count && found == 0; ++index) {
-        char* name = nullptr;
-        if (XFetchName(display, children[index], &name) && name != nullptr) {
-            if (std::string(name) == title) {
-                found = children[index];
-            }
-            XFree(name);
-        }
-        if (found == 0) {
-            found = findWindowTitled(display, children[index], title);
-        }
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return found;
-}
 
 // Reads the display number that the server writes once it accepts connections.
 std::string readDisplayNumber(int descriptor) {

@@ -2,6 +2,7 @@
 // test's hands are XTest's pointer and buttons.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -19,6 +20,7 @@
 #include "StateFolder.h"
 #include "WindowManager.h"
 #include "XClientWatch.h"
+#include "XProperties.h"
 #include "XTestHands.h"
 
 using namespace std::chrono_literals;
@@ -136,21 +138,12 @@ TEST_F(ProgramWindowTest, OpensFramelessCentredTitledAndActive) {
 // What the taskbar and the window switcher show: the program's own picture, not a generic one.
 TEST_F(ProgramWindowTest, CarriesTheProgramsIcon) {
     const ClientWindow window = start();
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    ASSERT_EQ(
-        XGetWindowProperty(display_, window.id(), XInternAtom(display_, "_NET_WM_ICON", False), 0,
-                           2, False, AnyPropertyType, &type, &format, &items, &after, &data),
-        Success);
-    ASSERT_NE(data, nullptr) << "no _NET_WM_ICON";
-    ASSERT_EQ(items, 2u);
-    const auto* size = reinterpret_cast<const long*>(data);
-    EXPECT_GT(size[0], 0);
-    EXPECT_GT(size[1], 0);
-    XFree(data);
+    // Width and height first, then the pixels.
+    const std::vector<long> icon =
+        zelvar::testing::longProperty(display_, window.id(), "_NET_WM_ICON", XA_CARDINAL);
+    ASSERT_GE(icon.size(), 2u) << "no _NET_WM_ICON";
+    EXPECT_GT(icon[0], 0);
+    EXPECT_GT(icon[1], 0);
 }
 
 class LongHotkeys : public ProgramWindowTest, public ::testing::WithParamInterface<std::string> {};
