@@ -1,10 +1,13 @@
 #include "TextFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <random>
 
+#include "FileReplacement.h"
 #include "Utf8.h"
 
 namespace zelvar::state {
@@ -52,17 +55,14 @@ FileReadResult readUtf8File(const std::string& path) {
 }
 
 FileWriteResult writeWholeFile(const std::string& path, std::string_view content) {
-    errno = 0;
-    std::FILE* raw = std::fopen(path.c_str(), "wb");
-    if (raw == nullptr) {
-        return {false, describeErrno("cannot open", path, errno)};
-    }
-    const bool wroteAll = std::fwrite(content.data(), 1, content.size(), raw) == content.size();
-    const int writeError = errno;
-    const bool closed = std::fclose(raw) == 0;
-    if (!wroteAll || !closed) {
-        const int error = !wroteAll ? writeError : errno;
-        return {false, describeErrno("cannot write", path, error ? error : EIO)};
+    // Beside the file, so that the rename stays on one file system; the counter and the random
+    // part keep two writers (the two programs, or two threads) off each other's temporary file.
+    static std::atomic<unsigned> counter{0};
+    static const unsigned long long startNumber = std::random_device{}();
+    const std::string temporaryPath = path + "." + std::to_string(startNumber) + "-" +
+                                      std::to_string(counter.fetch_add(1)) + ".tmp";
+    if (auto failure = replaceFileContent(temporaryPath, path, content)) {
+        return {false, std::move(*failure)};
     }
     return {true, {}};
 }

@@ -22,7 +22,8 @@ FileReadResult readWholeFile(const std::string& path);
 // Reads the whole file and insists on well-formed UTF-8.
 FileReadResult readUtf8File(const std::string& path);
 
-// Replaces the whole content: creates or truncates, writes exactly `content`, closes.
+// Replaces the whole content with exactly `content`, through a temporary file beside it: a
+// failed write leaves the old content whole.
 FileWriteResult writeWholeFile(const std::string& path, std::string_view content);
 
 }  // namespace zelvar::state

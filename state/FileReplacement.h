@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zelvar::state {
+
+// Creates `temporaryPath` (which must not exist), writes `content` to it, flushes it to the disk
+// and renames it over `path` in one step: `path` then holds either its old content or the new,
+// never a part, and a symbolic link at `path` is replaced, not written through. On failure the
+// temporary file is removed and the reason returned.
+std::optional<std::string> replaceFileContent(const std::string& temporaryPath,
+                                              const std::string& path, std::string_view content);
+
+}  // namespace zelvar::state
