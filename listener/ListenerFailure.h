@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ExitCode.h"
+#include "ReportText.h"
 
 namespace zelvar::listener {
 
@@ -18,5 +19,11 @@ public:
 private:
     ExitCode code_;
 };
+
+// The hotkey's keys are held by a program that is not a listener.
+inline ListenerFailure hotkeyInUseFailure(const std::string& hotkey) {
+    return ListenerFailure(kHotkeyInUse, "hotkey " + quotedForReport(hotkey) +
+                                             " is already in use by another program");
+}
 
 }  // namespace zelvar::listener

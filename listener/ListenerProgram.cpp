@@ -1,8 +1,12 @@
 #include "ListenerProgram.h"
 
+#include <cstdio>
+#include <optional>
 #include <ostream>
 
 #include "ListenerFailure.h"
+#include "ListenerStartLock.h"
+#include "ReportText.h"
 #include "StatePaths.h"
 #include "TextFile.h"
 
@@ -28,22 +32,40 @@ std::string readFirstLine(const std::string& path) {
     return lineBreak == std::string::npos ? *read.content : read.content->substr(0, lineBreak + 1);
 }
 
-int listen(const std::string& HOTKEY, const std::string& PID, KeyboardLayer& keyboard) {
-    writeStateFile(state::kPidFilePath, PID);
-    writeStateFile(state::kHotkeyFilePath, HOTKEY);
-
-    bool run = true;
-    std::string active_pid;
-    while (run) {
-        keyboard.waitForHotkey(HOTKEY);
-        active_pid = readFirstLine(state::kPidFilePath);
-        if (active_pid == PID) {
-            keyboard.typeText(kSharpS);
+// Both files name this listener, or, when one cannot be written, both stay as they were: the
+// listener that they name goes on.
+void recordListener(const std::string& hotkey, const std::string& processId) {
+    const std::optional<std::string> previousId = state::readWholeFile(state::kPidFilePath).content;
+    writeStateFile(state::kPidFilePath, processId);
+    try {
+        writeStateFile(state::kHotkeyFilePath, hotkey);
+    } catch (const ListenerFailure&) {
+        if (previousId) {
+            state::writeWholeFile(state::kPidFilePath, *previousId);
         } else {
-            run = false;
+            std::remove(state::kPidFilePath.c_str());
         }
+        throw;
     }
-    return kHandedOver;
+}
+
+int listen(const std::string& hotkey, const std::string& processId, KeyboardLayer& keyboard,
+           std::ostream& output) {
+    {
+        const ListenerStartLock startLock(state::kStateFolder);
+        keyboard.takeHotkey(hotkey);
+        recordListener(hotkey, processId);
+        keyboard.confirmTakeover();
+    }
+    output << "Listening for hotkey " << quotedForReport(hotkey) << std::endl;
+
+    while (true) {
+        keyboard.waitForHotkey();
+        if (readFirstLine(state::kPidFilePath) != processId) {
+            return kHandedOver;
+        }
+        keyboard.typeText(kSharpS);
+    }
 }
 
 }  // namespace
@@ -55,7 +77,7 @@ int runListener(const std::vector<std::string>& arguments, const std::string& pr
         return kUsage;
     }
     try {
-        return listen(arguments.front(), processId, keyboard);
+        return listen(arguments.front(), processId, keyboard, output);
     } catch (const ListenerFailure& failure) {
         errors << "quorvel: " << failure.what() << std::endl;
         return failure.code();

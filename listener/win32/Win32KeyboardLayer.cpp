@@ -9,7 +9,6 @@
 #include "HotkeyCombination.h"
 #include "ListenerFailure.h"
 #include "PlatformKeyboard.h"
-#include "ReportText.h"
 
 namespace zelvar::listener {
 
@@ -129,8 +128,6 @@ INPUT unicodeInput(WCHAR unit, bool up) {
 
 }  // namespace
 
-Win32KeyboardLayer::Win32KeyboardLayer(std::ostream& diagnostics) : diagnostics_(diagnostics) {}
-
 Win32KeyboardLayer::~Win32KeyboardLayer() {
     if (hookThread_.joinable()) {
         PostThreadMessageW(hookThreadId_, WM_QUIT, 0, 0);
@@ -139,7 +136,8 @@ Win32KeyboardLayer::~Win32KeyboardLayer() {
     activeLayer = nullptr;
 }
 
-void Win32KeyboardLayer::arm(const std::string& hotkey) {
+void Win32KeyboardLayer::takeHotkey(const std::string& hotkey) {
+    hotkey_ = hotkey;
     const HotkeyCombination combination = parseHotkeyCombination(hotkey);
     for (const HotkeyTrigger& plan : planHotkeyTriggers(combination)) {
         Trigger trigger{keyEventsOf(plan.key), std::vector<int>(std::size(kModifiers), 0), {}};
@@ -160,8 +158,7 @@ void Win32KeyboardLayer::arm(const std::string& hotkey) {
         triggers_.push_back(std::move(trigger));
     }
     if (registeredElsewhere(combination)) {
-        throw ListenerFailure(kHotkeyInUse, "hotkey " + quotedForReport(hotkey) +
-                                                " is already in use by another program");
+        throw hotkeyInUseFailure(hotkey);
     }
 
     activeLayer = this;
@@ -192,18 +189,12 @@ void Win32KeyboardLayer::runHookThread(std::wstring windowTitle) {
                 "cannot watch the keyboard (error " + std::to_string(GetLastError()) + ")";
         } else {
             hookReady_ = true;
+            listenerWindow_ = window;
         }
     }
     fired_.notify_all();
     if (hook == nullptr || window == nullptr) {
         return;
-    }
-    // Older listeners with this hotkey hand over to this one.
-    for (HWND older = nullptr;
-         (older = FindWindowExW(HWND_MESSAGE, older, kListenerWindowClass, windowTitle.c_str()));) {
-        if (older != window) {
-            PostMessageW(older, kHandOverMessage, 0, 0);
-        }
     }
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -224,12 +215,19 @@ void Win32KeyboardLayer::runHookThread(std::wstring windowTitle) {
     DestroyWindow(window);
 }
 
-void Win32KeyboardLayer::waitForHotkey(const std::string& hotkey) {
-    if (triggers_.empty()) {
-        hotkey_ = hotkey;
-        arm(hotkey);
-        diagnostics_ << "Listening for hotkey " << quotedForReport(hotkey_) << std::endl;
+// Older listeners with this hotkey wake as at a press, read the state files and end. The hooks
+// of both see keys meanwhile; the newest hook is asked first and keeps the hotkey's.
+void Win32KeyboardLayer::confirmTakeover() {
+    const std::wstring title = wide(hotkey_);
+    for (HWND older = nullptr;
+         (older = FindWindowExW(HWND_MESSAGE, older, kListenerWindowClass, title.c_str()));) {
+        if (older != static_cast<HWND>(listenerWindow_)) {
+            PostMessageW(older, kHandOverMessage, 0, 0);
+        }
     }
+}
+
+void Win32KeyboardLayer::waitForHotkey() {
     std::unique_lock lock(mutex_);
     fired_.wait(lock, [this] { return pendingPresses_ > 0; });
     --pendingPresses_;
@@ -395,6 +393,9 @@ void Win32KeyboardLayer::typeText(std::u32string_view text) {
             for (const std::uint32_t virtualKey : modifierKeys(modifier)) {
                 if (down_.count(physicalKey(virtualKey, false)) > 0) {
                     held.push_back(static_cast<WORD>(virtualKey));
+                    // A fired modifier (the last key of "ctrl + shift") is pressed again below:
+                    // its release then belongs to the window, or it would stay down there.
+                    swallowed_.erase(physicalKey(virtualKey, false));
                     inputs.push_back(keyInput(static_cast<WORD>(virtualKey), true));
                     menuKeyHeld = menuKeyHeld || modifier == state::ModifierKey::Alt ||
                                   modifier == state::ModifierKey::Meta;
@@ -434,9 +435,8 @@ void Win32KeyboardLayer::typeText(std::u32string_view text) {
     }
 }
 
-std::unique_ptr<KeyboardLayer> makePlatformKeyboard(std::u32string, std::ostream& diagnostics,
-                                                    std::ostream&) {
-    return std::make_unique<Win32KeyboardLayer>(diagnostics);
+std::unique_ptr<KeyboardLayer> makePlatformKeyboard(std::u32string, std::ostream&, std::ostream&) {
+    return std::make_unique<Win32KeyboardLayer>();
 }
 
 }  // namespace zelvar::listener

@@ -22,12 +22,14 @@ namespace zelvar::listener {
 // the system at once even while the listener is typing.
 class Win32KeyboardLayer final : public KeyboardLayer {
 public:
-    explicit Win32KeyboardLayer(std::ostream& diagnostics);
+    Win32KeyboardLayer() = default;
     ~Win32KeyboardLayer() override;
     Win32KeyboardLayer(const Win32KeyboardLayer&) = delete;
     Win32KeyboardLayer& operator=(const Win32KeyboardLayer&) = delete;
 
-    void waitForHotkey(const std::string& hotkey) override;
+    void takeHotkey(const std::string& hotkey) override;
+    void confirmTakeover() override;
+    void waitForHotkey() override;
     void typeText(std::u32string_view text) override;
 
     // Called by the hook for every key that a person pressed or released; true keeps the event
@@ -53,7 +55,6 @@ private:
         bool extended;
     };
 
-    void arm(const std::string& hotkey);
     void runHookThread(std::wstring windowTitle);
     bool triggerMatches(const Trigger& trigger, std::uint32_t virtualKey, bool extended,
                         bool withHeldKeys = true) const;
@@ -61,7 +62,6 @@ private:
     bool isDown(const Win32KeyMatch& match) const;
     int modifiersDown(state::ModifierKey modifier) const;
 
-    std::ostream& diagnostics_;
     std::string hotkey_;
     std::vector<Trigger> triggers_;
 
@@ -73,6 +73,7 @@ private:
     std::optional<HeldBackKey> heldBack_;
     std::thread hookThread_;
     unsigned long hookThreadId_ = 0;
+    void* listenerWindow_ = nullptr;  // found by newer listeners through its title: the hotkey
     bool hookReady_ = false;
     std::string hookFailure_;
 };

@@ -19,6 +19,11 @@ public:
     };
 
     X11HotkeyGrabs(Display* display, Window root) : display_(display), root_(root) {}
+    // Let go before the connection closes: a listener that lent us these keys grabs them again
+    // as soon as it learns that we have ended.
+    ~X11HotkeyGrabs() { release(); }
+    X11HotkeyGrabs(const X11HotkeyGrabs&) = delete;
+    X11HotkeyGrabs& operator=(const X11HotkeyGrabs&) = delete;
 
     // Grabs each key once for every combination of the ignored lock bits, so that Caps Lock,
     // Num Lock and Scroll Lock change nothing. The keyboard freezes at a grabbed press until the

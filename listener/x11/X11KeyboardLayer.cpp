@@ -110,13 +110,15 @@ void X11KeyboardLayer::rearmAfter(XEvent& change) {
     if (change.type == MappingNotify) {
         XRefreshKeyboardMapping(&change.xmapping);
     }
-    arm(false);
+    arm(Arming::AfterKeyboardChange);
 }
 
-void X11KeyboardLayer::arm(bool firstTime) {
-    if (handedOver_) {
+void X11KeyboardLayer::arm(Arming why) {
+    // Lent keys are the borrower's until it has taken over or ended.
+    if (handedOver_ || handover_->isLent()) {
         return;
     }
+    const bool firstTime = why == Arming::First;
     X11KeyboardMap map;
     // Giving a character a key changes the mapping, which notifies us too: settle first.
     for (int round = 0; round < 4; ++round) {
@@ -170,24 +172,22 @@ void X11KeyboardLayer::arm(bool firstTime) {
     // The server tells every switch between keyboards that differ in anything (XTest's and the
     // user's, after each ß) as a keyboard change: grabbing anew then would open a moment in which
     // the hotkey reaches the focused window.
-    if (!firstTime && !keysMissing_ && grabs_->holds(grabs, masks_.locks)) {
+    if (why == Arming::AfterKeyboardChange && !keysMissing_ && grabs_->holds(grabs, masks_.locks)) {
         return;
     }
     // Synchronous: events after a press wait in the server until we have decided about it, so
     // that nothing typed meanwhile is lost or reordered.
     bool grabbed = grabs_->grab(grabs, masks_.locks);
     if (!grabbed && firstTime &&
-        handover_->askPreviousListenerToRelease(std::chrono::milliseconds(2000))) {
+        handover_->borrowFromCurrentListener(std::chrono::milliseconds(2000))) {
         grabbed = grabs_->grab(grabs, masks_.locks);
     }
     if (!grabbed) {
-        throw ListenerFailure(kHotkeyInUse, "hotkey " + quotedForReport(hotkey_) +
-                                                " is already in use by another program");
+        throw hotkeyInUseFailure(hotkey_);
     }
+    const bool wasMissing = keysMissing_;
     keysMissing_ = false;
-    if (firstTime) {
-        diagnostics_ << "Listening for hotkey " << quotedForReport(hotkey_) << std::endl;
-    } else {
+    if (why == Arming::AfterKeyboardChange || wasMissing) {
         diagnostics_ << "Keyboard mapping changed; listening for hotkey "
                      << quotedForReport(hotkey_) << " again" << std::endl;
     }
@@ -287,9 +287,9 @@ bool X11KeyboardLayer::holdBack(const XKeyEvent& press, std::size_t trigger) {
             letThrough();
             return false;
         }
-        if (handover_->isReleaseRequest(event) || isKeyboardChange(event)) {
+        if (handover_->isLendRequest(event) || isKeyboardChange(event)) {
             letThrough();
-            if (!handOverIfAsked(event)) {
+            if (!lendIfAsked(event)) {
                 rearmAfter(event);
             }
             return false;
@@ -393,7 +393,7 @@ bool X11KeyboardLayer::keepFiredKeysFromTheApplication() {
         if (readRaw(event)) {
             continue;
         }
-        if (handOverIfAsked(event)) {
+        if (lendIfAsked(event)) {
             stopKeepingFiredKeys();
             return false;
         }
@@ -435,28 +435,50 @@ bool X11KeyboardLayer::keepFiredKeysFromTheApplication() {
     return false;
 }
 
-bool X11KeyboardLayer::handOverIfAsked(const XEvent& event) {
-    if (!handover_->isReleaseRequest(event)) {
+// A newer listener asks for our keys: they are its until it has taken over (we then end) or
+// ended without (we grab them again).
+bool X11KeyboardLayer::lendIfAsked(const XEvent& event) {
+    if (!handover_->isLendRequest(event)) {
         return false;
     }
     grabs_->release();
     XUngrabKeyboard(display_, CurrentTime);
-    handover_->confirmRelease(event);
-    handedOver_ = true;
-    wakeForHandover_ = true;
+    if (!handover_->lend(event)) {
+        arm(Arming::AfterLending);
+    }
     return true;
 }
 
-void X11KeyboardLayer::waitForHotkey(const std::string& hotkey) {
-    if (display_ == nullptr) {
-        connect();
+// Whether `event` belonged to a hand-over: a request to lend, the borrower's taking over, or its
+// end.
+bool X11KeyboardLayer::handleHandover(const XEvent& event) {
+    if (lendIfAsked(event)) {
+        return true;
     }
-    if (!armed_ || hotkey != hotkey_) {
-        armed_ = true;
-        hotkey_ = hotkey;
-        triggers_ = planHotkeyTriggers(parseHotkeyCombination(hotkey));
-        arm(true);
+    if (handover_->isTakenOver(event)) {
+        handedOver_ = true;
+        wakeForHandover_ = true;
+        return true;
     }
+    if (handover_->isBorrowerGone(event)) {
+        arm(Arming::AfterLending);
+        return true;
+    }
+    return false;
+}
+
+void X11KeyboardLayer::takeHotkey(const std::string& hotkey) {
+    connect();
+    hotkey_ = hotkey;
+    triggers_ = planHotkeyTriggers(parseHotkeyCombination(hotkey));
+    arm(Arming::First);
+}
+
+void X11KeyboardLayer::confirmTakeover() {
+    handover_->announce();
+}
+
+void X11KeyboardLayer::waitForHotkey() {
     if (keepFiredKeysFromTheApplication()) {
         return;
     }
@@ -469,7 +491,7 @@ void X11KeyboardLayer::waitForHotkey(const std::string& hotkey) {
             return;
         }
         XNextEvent(display_, &event);
-        if (readRaw(event) || handOverIfAsked(event)) {
+        if (readRaw(event) || handleHandover(event)) {
             continue;
         }
         if (isKeyboardChange(event)) {
@@ -490,9 +512,6 @@ void X11KeyboardLayer::waitForHotkey(const std::string& hotkey) {
             return;
         }
         if (holdBack(event.xkey, grab->trigger)) {
-            if (wakeForHandover_) {
-                continue;
-            }
             return;
         }
     }

@@ -29,7 +29,9 @@ public:
     X11KeyboardLayer(const X11KeyboardLayer&) = delete;
     X11KeyboardLayer& operator=(const X11KeyboardLayer&) = delete;
 
-    void waitForHotkey(const std::string& hotkey) override;
+    void takeHotkey(const std::string& hotkey) override;
+    void confirmTakeover() override;
+    void waitForHotkey() override;
     void typeText(std::u32string_view text) override;
 
 private:
@@ -39,8 +41,10 @@ private:
         bool isModifier;
     };
 
+    enum class Arming { First, AfterKeyboardChange, AfterLending };
+
     void connect();
-    void arm(bool firstTime);
+    void arm(Arming why);
     void drainKeyboardChanges();
     void rearmAfter(XEvent& change);
     bool isKeyboardChange(XEvent& event) const;
@@ -54,7 +58,8 @@ private:
     void noteRaw(const X11PhysicalKeyboard::RawKey& key);
     bool grabWhileFiredKeysAreDown();
     void stopKeepingFiredKeys();
-    bool handOverIfAsked(const XEvent& event);
+    bool lendIfAsked(const XEvent& event);
+    bool handleHandover(const XEvent& event);
     void passOnOwnPresses(const std::vector<KeyCode>& keycodes);
 
     std::u32string typedCharacters_;
@@ -63,7 +68,6 @@ private:
     Display* display_ = nullptr;
     Window root_ = 0;
     int xkbEventBase_ = -1;
-    bool armed_ = false;
     bool keysMissing_ = false;  // the layout has no key for part of the hotkey: nothing is grabbed
     std::string hotkey_;
     std::vector<HotkeyTrigger> triggers_;
@@ -75,7 +79,7 @@ private:
     std::unique_ptr<X11ListenerHandover> handover_;
     std::vector<KeyCode> firedKeycodes_;      // the fired combination's keys, while held
     std::vector<KeyCode> releasingKeycodes_;  // fired keys let go, whose release is still ours
-    bool handedOver_ = false;                 // a newer listener holds the keys now
+    bool handedOver_ = false;                 // a newer listener has taken over
     bool wakeForHandover_ = false;
 };
 

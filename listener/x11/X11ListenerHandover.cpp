@@ -22,27 +22,26 @@ void sendMessage(Display* display, Window to, Atom type, Window from) {
 X11ListenerHandover::X11ListenerHandover(Display* display)
     : display_(display),
       selection_(XInternAtom(display, "_ZELVAR_QUORVEL_LISTENER", False)),
-      releaseRequest_(XInternAtom(display, "_ZELVAR_QUORVEL_RELEASE", False)),
-      released_(XInternAtom(display, "_ZELVAR_QUORVEL_RELEASED", False)) {
+      lendRequest_(XInternAtom(display, "_ZELVAR_QUORVEL_RELEASE", False)),
+      lent_(XInternAtom(display, "_ZELVAR_QUORVEL_RELEASED", False)),
+      takenOver_(XInternAtom(display, "_ZELVAR_QUORVEL_TAKEN_OVER", False)) {
     XSetWindowAttributes attributes{};
     window_ = XCreateWindow(display_, DefaultRootWindow(display_), -1, -1, 1, 1, 0, 0, InputOnly,
                             CopyFromParent, 0, &attributes);
-    previous_ = XGetSelectionOwner(display_, selection_);
-    XSetSelectionOwner(display_, selection_, window_, CurrentTime);
-    XFlush(display_);
 }
 
 X11ListenerHandover::~X11ListenerHandover() {
     XDestroyWindow(display_, window_);
 }
 
-bool X11ListenerHandover::askPreviousListenerToRelease(std::chrono::milliseconds timeout) {
-    if (previous_ == None) {
+bool X11ListenerHandover::borrowFromCurrentListener(std::chrono::milliseconds timeout) {
+    const Window owner = XGetSelectionOwner(display_, selection_);
+    if (owner == None || owner == window_) {
         return false;
     }
     {
         X11ErrorTrap trap(display_);
-        sendMessage(display_, previous_, releaseRequest_, window_);
+        sendMessage(display_, owner, lendRequest_, window_);
         if (trap.syncAndCheck()) {
             return false;  // it has gone; whoever holds the keys is another program
         }
@@ -51,7 +50,8 @@ bool X11ListenerHandover::askPreviousListenerToRelease(std::chrono::milliseconds
     while (true) {
         XEvent event;
         while (XCheckTypedWindowEvent(display_, window_, ClientMessage, &event)) {
-            if (event.xclient.message_type == released_) {
+            if (event.xclient.message_type == lent_) {
+                lender_ = owner;
                 return true;
             }
         }
@@ -66,14 +66,48 @@ bool X11ListenerHandover::askPreviousListenerToRelease(std::chrono::milliseconds
     }
 }
 
-bool X11ListenerHandover::isReleaseRequest(const XEvent& event) const {
-    return event.type == ClientMessage && event.xclient.window == window_ &&
-           event.xclient.message_type == releaseRequest_;
+void X11ListenerHandover::announce() {
+    XSetSelectionOwner(display_, selection_, window_, CurrentTime);
+    if (lender_ != None) {
+        X11ErrorTrap trap(display_);
+        sendMessage(display_, lender_, takenOver_, window_);
+        trap.syncAndCheck();
+        lender_ = None;
+    }
+    XFlush(display_);
 }
 
-void X11ListenerHandover::confirmRelease(const XEvent& request) {
+bool X11ListenerHandover::isLendRequest(const XEvent& event) const {
+    return event.type == ClientMessage && event.xclient.window == window_ &&
+           event.xclient.message_type == lendRequest_;
+}
+
+bool X11ListenerHandover::lend(const XEvent& request) {
+    const auto borrower = static_cast<Window>(request.xclient.data.l[0]);
     X11ErrorTrap trap(display_);
-    sendMessage(display_, static_cast<Window>(request.xclient.data.l[0]), released_, window_);
+    // Its end, whenever it comes, is told to us as the destruction of its window.
+    XSelectInput(display_, borrower, StructureNotifyMask);
+    sendMessage(display_, borrower, lent_, window_);
+    if (trap.syncAndCheck()) {
+        return false;
+    }
+    borrower_ = borrower;
+    return true;
+}
+
+bool X11ListenerHandover::isTakenOver(const XEvent& event) const {
+    return borrower_ != None && event.type == ClientMessage && event.xclient.window == window_ &&
+           event.xclient.message_type == takenOver_ &&
+           static_cast<Window>(event.xclient.data.l[0]) == borrower_;
+}
+
+bool X11ListenerHandover::isBorrowerGone(const XEvent& event) {
+    if (borrower_ == None || event.type != DestroyNotify ||
+        event.xdestroywindow.window != borrower_) {
+        return false;
+    }
+    borrower_ = None;
+    return true;
 }
 
 }  // namespace zelvar::listener

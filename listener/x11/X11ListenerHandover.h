@@ -7,9 +7,11 @@
 namespace zelvar::listener {
 
 // X11 grants a key grab to one client only, so a newer listener with the same hotkey cannot grab
-// it while an older one waits. Listeners therefore announce themselves by owning one selection;
-// a newer one that finds its keys taken asks the previous owner to let go, and the older one
-// gives up its grabs and wakes, so that it reads the PID file and ends as at a hand-over.
+// it while an older one waits. The listener that listens last owns one selection. A newer one
+// that finds its keys taken asks that owner to lend them: the owner lets go and waits. Once the
+// newer one has grabbed the keys and recorded itself, it takes the selection and tells the
+// lender, which then ends as at a hand-over; a newer one that ends before that (it could not
+// listen after all) gives the keys back by ending, and the lender grabs them again.
 class X11ListenerHandover {
 public:
     explicit X11ListenerHandover(Display* display);
@@ -17,20 +19,30 @@ public:
     X11ListenerHandover(const X11ListenerHandover&) = delete;
     X11ListenerHandover& operator=(const X11ListenerHandover&) = delete;
 
-    // Asks the listener that announced itself before us to release its grabs; true once it has.
-    bool askPreviousListenerToRelease(std::chrono::milliseconds timeout);
+    // The newer side. Asks the listening listener to lend its keys; true once it has.
+    bool borrowFromCurrentListener(std::chrono::milliseconds timeout);
+    // We listen now: the selection is ours, and a lender may end.
+    void announce();
 
-    // Whether `event` is a newer listener's request; then answer it with confirmRelease.
-    bool isReleaseRequest(const XEvent& event) const;
-    void confirmRelease(const XEvent& request);
+    // The older side. Whether `event` asks us to lend our keys; then answer it with lend.
+    bool isLendRequest(const XEvent& event) const;
+    // Tells the borrower that the keys are free; false when it has gone already.
+    bool lend(const XEvent& request);
+    bool isLent() const { return borrower_ != None; }
+    // The borrower has recorded itself and listens: we are to end.
+    bool isTakenOver(const XEvent& event) const;
+    // The borrower ended without taking over: the keys are ours again.
+    bool isBorrowerGone(const XEvent& event);
 
 private:
     Display* display_;
     Window window_;
-    Window previous_;
+    Window lender_ = None;
+    Window borrower_ = None;
     Atom selection_;
-    Atom releaseRequest_;
-    Atom released_;
+    Atom lendRequest_;
+    Atom lent_;
+    Atom takenOver_;
 };
 
 }  // namespace zelvar::listener

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "KeyboardLayer.h"
+#include "ListenerFailure.h"
 
 namespace zelvar::testing {
 
@@ -16,16 +18,25 @@ public:
     using Press = std::function<void()>;
 
     void script(std::vector<Press> presses) { presses_ = std::move(presses); }
+    // Taking the hotkey fails as a real layer's would (unknown key, in use, no display).
+    void refuseWith(listener::ListenerFailure failure) { refusal_ = std::move(failure); }
 
-    void waitForHotkey(const std::string& hotkey) override;
+    void takeHotkey(const std::string& hotkey) override;
+    void confirmTakeover() override;
+    void waitForHotkey() override;
     void typeText(std::u32string_view text) override { typed += text; }
 
-    std::vector<std::string> waitedFor;
+    std::vector<std::string> taken;
+    int confirmations = 0;
+    int waits = 0;
     std::u32string typed;
+    // Run when the takeover is confirmed, to look at the state files at that moment.
+    std::function<void()> onConfirm;
 
 private:
     std::vector<Press> presses_;
     std::size_t next_ = 0;
+    std::optional<listener::ListenerFailure> refusal_;
 };
 
 }  // namespace zelvar::testing

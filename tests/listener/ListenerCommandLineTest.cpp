@@ -28,13 +28,15 @@ INSTANTIATE_TEST_SUITE_P(Counts, ListenerCommandLine,
                          ::testing::Values(std::vector<std::string>{},
                                            std::vector<std::string>{"ctrl", "+", "a"}));
 
-TEST(ListenerWithoutDisplay, RecordsItselfThenReportsTheMissingDisplay) {
+TEST(ListenerWithoutDisplay, ReportsTheMissingDisplayAndLeavesTheStateFilesAlone) {
     StateFolder folder;
+    folder.write("PID.txt", "17");
+    folder.write("currentHotkey.txt", "ctrl + b");
     ListenerProcess listener(listenerProgram(), {"ctrl + alt + a"}, folder.root(),
                              {{"DISPLAY", ":9876"}});
     EXPECT_EQ(listener.waitForExit(5s), 3);
-    EXPECT_EQ(folder.read("PID.txt"), std::to_string(listener.pid()));
-    EXPECT_EQ(folder.read("currentHotkey.txt"), "ctrl + alt + a");
+    EXPECT_EQ(folder.read("PID.txt"), "17");
+    EXPECT_EQ(folder.read("currentHotkey.txt"), "ctrl + b");
     EXPECT_NE(listener.errors().find(":9876"), std::string::npos) << listener.errors();
 }
 

@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -321,6 +323,128 @@ TEST_F(ListenerDisplayTest, AHotkeyHeldByAnotherClientIsReported) {
     EXPECT_NE(report.find("\"ctrl + alt + a\""), std::string::npos) << report;
     EXPECT_NE(report.find("already in use by another program"), std::string::npos) << report;
     EXPECT_EQ(lineCount(report), 1) << report;
+}
+
+// A listener that cannot listen changes nothing: the running one keeps typing ß, and the next
+// good start takes over as usual.
+struct FailureBesideListener {
+    const char* label;
+    std::string hotkey;
+    ListenerProcess::Environment environment;
+    int status;
+    bool anotherProgramHoldsIt = false;  // ctrl + alt + b, grabbed by another client
+    bool hotkeyFileInTheWay = false;     // the hotkey file cannot be replaced
+};
+
+void PrintTo(const FailureBesideListener& failure, std::ostream* out) {
+    *out << failure.label;
+}
+
+class FailedStartBesideListener : public ListenerDisplayTest,
+                                  public ::testing::WithParamInterface<FailureBesideListener> {};
+
+TEST_P(FailedStartBesideListener, LeavesTheRunningListenerAndTheStateFilesAsTheyWere) {
+    const FailureBesideListener& failure = GetParam();
+    const std::vector<KeySym> keys{XK_Control_L, XK_Alt_L, XK_s};
+    auto* running = startListener("ctrl + alt + s");
+    const std::string runningPid = std::to_string(running->pid());
+
+    Display* other = openTestDisplay();
+    ASSERT_NE(other, nullptr);
+    if (failure.anotherProgramHoldsIt) {
+        XGrabKey(other, XKeysymToKeycode(other, XK_b), ControlMask | Mod1Mask,
+                 DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
+        XSync(other, False);
+    }
+    std::string hotkeyFileBefore = "ctrl + alt + s";
+    if (failure.hotkeyFileInTheWay) {
+        std::filesystem::remove(folder.file("currentHotkey.txt"));
+        std::filesystem::create_directories(folder.file("currentHotkey.txt") / "in the way");
+    }
+    {
+        ListenerProcess failing(listenerProgram(), {failure.hotkey}, folder.root(),
+                                failure.environment);
+        EXPECT_EQ(failing.waitForExit(5s), failure.status) << failing.errors();
+        EXPECT_EQ(lineCount(failing.errors()), 1) << failing.errors();
+        EXPECT_EQ(failing.output(), "");
+    }
+    XCloseDisplay(other);
+    EXPECT_EQ(folder.read("PID.txt"), runningPid);
+    if (failure.hotkeyFileInTheWay) {
+        std::filesystem::remove_all(folder.file("currentHotkey.txt"));
+    } else {
+        EXPECT_EQ(folder.read("currentHotkey.txt"), hotkeyFileBefore);
+    }
+
+    for (int press = 0; press < 2; ++press) {
+        expectOneSharpS(pressHotkey(keys), keys);
+    }
+    EXPECT_TRUE(running->running()) << running->errors();
+
+    auto* next = startListener("ctrl + alt + s");
+    EXPECT_EQ(running->waitForExit(3s), 0) << running->errors();
+    EXPECT_EQ(folder.read("PID.txt"), std::to_string(next->pid()));
+    expectOneSharpS(pressHotkey(keys), keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailedStartBesideListener,
+    ::testing::Values(
+        FailureBesideListener{"unknown_key", "ctrl + foo", {}, 4},
+        FailureBesideListener{"key_not_on_the_layout", "ctrl + \xC3\xB6", {}, 4},
+        FailureBesideListener{"no_display", "ctrl + alt + s", {{"DISPLAY", ":9876"}}, 3},
+        FailureBesideListener{"in_use_by_another_program", "ctrl + alt + b", {}, 5, true},
+        // Same hotkey: the keys are lent to it, and come back when it cannot record itself.
+        FailureBesideListener{"state_file_in_the_way", "ctrl + alt + s", {}, 2, false, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Listeners started at the same instant settle to one, the one the PID file names, and it
+// listens. Each round's survivor is the next round's older listener, which must end too.
+class SimultaneousStarts : public ListenerDisplayTest {
+protected:
+    void startTogetherAndSettle(int rounds, int together) {
+        const std::vector<KeySym> keys{XK_Control_L, XK_Alt_L, XK_s};
+        std::unique_ptr<ListenerProcess> survivor;
+        for (int round = 0; round < rounds; ++round) {
+            std::vector<std::unique_ptr<ListenerProcess>> started;
+            for (int i = 0; i < together; ++i) {
+                started.push_back(std::make_unique<ListenerProcess>(
+                    listenerProgram(), std::vector<std::string>{"ctrl + alt + s"}, folder.root()));
+            }
+            // Each takes over in turn, so each gets as far as listening.
+            for (const auto& listener : started) {
+                ASSERT_TRUE(listener->waitForOutput(kReady, 1, 10s))
+                    << "round " << round << ": " << listener->errors();
+            }
+            if (survivor) {
+                started.push_back(std::move(survivor));
+            }
+            const std::optional<std::string> named = folder.read("PID.txt");
+            for (auto& listener : started) {
+                if (named == std::to_string(listener->pid())) {
+                    survivor = std::move(listener);
+                } else {
+                    EXPECT_EQ(listener->waitForExit(5s), 0)
+                        << "round " << round << ": " << listener->errors();
+                }
+            }
+            ASSERT_NE(survivor, nullptr) << "round " << round << ": PID.txt names none of them";
+            ASSERT_TRUE(survivor->running()) << survivor->errors();
+            const auto presses = pressHotkey(keys);
+            ASSERT_EQ(countKeysym(presses, XK_ssharp), 1)
+                << "round " << round << ": " << describe(presses);
+            expectOneSharpS(presses, keys);
+        }
+        listeners.push_back(std::move(survivor));
+    }
+};
+
+TEST_F(SimultaneousStarts, APairSettlesToOneListeningListener) {
+    startTogetherAndSettle(100, 2);
+}
+
+TEST_F(SimultaneousStarts, ABurstOfTenSettlesToOneListeningListener) {
+    startTogetherAndSettle(3, 10);
 }
 
 struct FailureCase {

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 #include "FakeKeyboard.h"
 #include "ListenerFailure.h"
 #include "ListenerProgram.h"
+#include "ListenerStartLock.h"
 #include "ScopedWorkingDirectory.h"
 #include "StateFolder.h"
+#include "StatePaths.h"
 #include "TextLines.h"
 
 namespace zelvar::listener {
@@ -48,7 +54,7 @@ TEST_P(WrongArgumentCount, PrintsUsageAndTouchesNoStateFile) {
     EXPECT_EQ(zelvar::testing::lineCount(output.str()), 1);
     EXPECT_EQ(folder.read("PID.txt"), "17");
     EXPECT_EQ(folder.read("currentHotkey.txt"), "ctrl + b");
-    EXPECT_TRUE(keyboard.waitedFor.empty());
+    EXPECT_TRUE(keyboard.taken.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, WrongArgumentCount,
@@ -56,28 +62,47 @@ INSTANTIATE_TEST_SUITE_P(Counts, WrongArgumentCount,
                                            std::vector<std::string>{"ctrl", "+", "a"},
                                            std::vector<std::string>{"ctrl + a", "ctrl + b"}));
 
-TEST_F(ListenerProgram, RecordsItselfThenTypesAtEveryPressUntilHandedOver) {
-    std::vector<std::string> order;
-    keyboard.script({
-        [&] {
-            // At the first wait both files must already be written.
-            order.push_back(*folder.read("PID.txt") + "|" + *folder.read("currentHotkey.txt"));
-        },
-        press,
-        rewritePid("5151"),
-    });
+TEST_F(ListenerProgram, RecordsItselfOnceItHasTheKeysThenTypesAtEveryPressUntilHandedOver) {
+    folder.write("PID.txt", "17");
+    folder.write("currentHotkey.txt", "ctrl + b");
+    std::string atConfirm;
+    keyboard.onConfirm = [&] {
+        atConfirm = *folder.read("PID.txt") + "|" + *folder.read("currentHotkey.txt");
+    };
+    keyboard.script({press, press, rewritePid("5151")});
     EXPECT_EQ(run({"ctrl + alt + a"}), 0);
-    EXPECT_EQ(order, std::vector<std::string>{"4242|ctrl + alt + a"});
+    EXPECT_EQ(keyboard.taken, std::vector<std::string>{"ctrl + alt + a"});
+    // Older listeners are told to end only once both files name this one.
+    EXPECT_EQ(atConfirm, "4242|ctrl + alt + a");
     EXPECT_EQ(keyboard.typed, U"\u00DF\u00DF");
-    EXPECT_EQ(keyboard.waitedFor, std::vector<std::string>(3, "ctrl + alt + a"));
+    EXPECT_EQ(keyboard.waits, 3);
+    EXPECT_EQ(output.str(), "Listening for hotkey \"ctrl + alt + a\"\n");
     EXPECT_EQ(errors.str(), "");
 }
+
+class RefusedHotkey : public ListenerProgram, public ::testing::WithParamInterface<ExitCode> {};
+
+// A listener that cannot listen changes nothing: the one the files name goes on.
+TEST_P(RefusedHotkey, LeavesTheStateFilesAndOlderListenersAsTheyWere) {
+    folder.write("PID.txt", "17");
+    folder.write("currentHotkey.txt", "ctrl + b");
+    keyboard.refuseWith(ListenerFailure(GetParam(), "cannot listen"));
+    EXPECT_EQ(run({"ctrl + foo"}), GetParam());
+    EXPECT_EQ(errors.str(), "quorvel: cannot listen\n");
+    EXPECT_EQ(output.str(), "");
+    EXPECT_EQ(folder.read("PID.txt"), "17");
+    EXPECT_EQ(folder.read("currentHotkey.txt"), "ctrl + b");
+    EXPECT_EQ(keyboard.confirmations, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, RefusedHotkey,
+                         ::testing::Values(kUnknownKeyName, kHotkeyInUse, kDisplayUnavailable));
 
 TEST_F(ListenerProgram, TheArgumentIsStoredUnchanged) {
     keyboard.script({rewritePid("1")});
     EXPECT_EQ(run({" ctrl +  + \xC3\x9F\n"}), 0);
     EXPECT_EQ(folder.read("currentHotkey.txt"), " ctrl +  + \xC3\x9F\n");
-    EXPECT_EQ(keyboard.waitedFor.front(), " ctrl +  + \xC3\x9F\n");
+    EXPECT_EQ(keyboard.taken.front(), " ctrl +  + \xC3\x9F\n");
 }
 
 struct PidContentCase {
@@ -114,24 +139,53 @@ TEST_F(ListenerProgram, ADeletedPidFileEndsWithAFailureAndTypesNothing) {
     EXPECT_EQ(zelvar::testing::lineCount(errors.str()), 1);
 }
 
-TEST_F(ListenerProgram, AMissingStateFolderFailsBeforeWaiting) {
+TEST_F(ListenerProgram, AMissingStateFolderFailsBeforeTakingTheKeys) {
     std::filesystem::remove_all(folder.root() / "assets");
     EXPECT_EQ(run({"ctrl + a"}), kStateFileFailure);
-    EXPECT_TRUE(keyboard.waitedFor.empty());
-    EXPECT_NE(errors.str().find("assets/PID.txt"), std::string::npos) << errors.str();
+    EXPECT_TRUE(keyboard.taken.empty());
+    EXPECT_NE(errors.str().find("assets"), std::string::npos) << errors.str();
+    EXPECT_EQ(zelvar::testing::lineCount(errors.str()), 1);
 }
 
-TEST_F(ListenerProgram, AHotkeyFileThatCannotBeWrittenFailsAfterThePidFile) {
-    std::filesystem::create_directory(folder.file("currentHotkey.txt"));
+TEST_F(ListenerProgram, APidFileThatCannotBeReplacedKeepsTheOlderListener) {
+    folder.write("currentHotkey.txt", "ctrl + b");
+    std::filesystem::create_directories(folder.file("PID.txt") / "in the way");
     EXPECT_EQ(run({"ctrl + a"}), kStateFileFailure);
-    EXPECT_EQ(folder.read("PID.txt"), kOwnPid);
-    EXPECT_TRUE(keyboard.waitedFor.empty());
+    EXPECT_NE(errors.str().find("assets/PID.txt"), std::string::npos) << errors.str();
+    EXPECT_EQ(folder.read("currentHotkey.txt"), "ctrl + b");
+    EXPECT_EQ(keyboard.confirmations, 0);
 }
 
-TEST_F(ListenerProgram, AKeyboardFailureBecomesTheExitStatusAndOneLine) {
+TEST_F(ListenerProgram, AHotkeyFileThatCannotBeReplacedPutsTheOldPidBack) {
+    folder.write("PID.txt", "17");
+    std::filesystem::create_directories(folder.file("currentHotkey.txt") / "in the way");
+    EXPECT_EQ(run({"ctrl + a"}), kStateFileFailure);
+    EXPECT_NE(errors.str().find("assets/currentHotkey.txt"), std::string::npos) << errors.str();
+    EXPECT_EQ(folder.read("PID.txt"), "17");
+    EXPECT_EQ(keyboard.confirmations, 0);
+}
+
+TEST_F(ListenerProgram, AKeyboardFailureWhileListeningBecomesTheExitStatusAndOneLine) {
     keyboard.script({[] { throw ListenerFailure(kHotkeyInUse, "hotkey taken"); }});
     EXPECT_EQ(run({"ctrl + a"}), kHotkeyInUse);
     EXPECT_EQ(errors.str(), "quorvel: hotkey taken\n");
+}
+
+// Listeners started together take over one after another.
+TEST(ListenerStartLockTest, ASecondStartWaitsUntilTheFirstHasTakenOver) {
+    StateFolder folder;
+    ScopedWorkingDirectory inFolder{folder.root()};
+    auto first = std::make_unique<ListenerStartLock>(state::kStateFolder);
+    std::atomic<bool> secondHasIt{false};
+    std::thread second([&] {
+        const ListenerStartLock lock(state::kStateFolder);
+        secondHasIt = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(secondHasIt);
+    first.reset();
+    second.join();
+    EXPECT_TRUE(secondHasIt);
 }
 
 }  // namespace

@@ -250,4 +250,25 @@ TEST_F(WineListenerTest, AHotkeyOfAnotherProgramIsRefused) {
     EXPECT_NE(listener.errors().find("in use"), std::string::npos) << listener.errors();
 }
 
+// A listener that cannot listen (unknown key, a hotkey another program holds) changes nothing:
+// the running one stays named in the PID file and keeps typing.
+TEST_F(WineListenerTest, AFailedStartLeavesTheRunningListenerTyping) {
+    startReceiver();
+    ListenerProcess& running = startListener({"ctrl + alt + s"});
+    ASSERT_TRUE(running.waitForOutput("Listening for hotkey", 1, 60s)) << running.errors();
+    const auto pid = folder_.read("PID.txt");
+    const std::vector<std::pair<const char*, int>> failures{{"ctrl + foo", 4},
+                                                            {"ctrl + alt + h", 5}};
+    int typed = 0;
+    for (const auto& [hotkey, status] : failures) {
+        ListenerProcess& failing = startListener({hotkey});
+        EXPECT_EQ(failing.waitForExit(60s), std::optional<int>(status)) << failing.errors();
+        EXPECT_EQ(folder_.read("PID.txt"), pid);
+        EXPECT_EQ(folder_.read("currentHotkey.txt"), std::optional<std::string>("ctrl + alt + s"));
+        hands_.pressTogether({XK_Control_L, XK_Alt_L, XK_s});
+        EXPECT_TRUE(receives("char 00DF", ++typed)) << hotkey << ": " << receiver_->output();
+    }
+    EXPECT_TRUE(running.running()) << running.errors();
+}
+
 }  // namespace

@@ -1,0 +1,27 @@
+#include <windows.h>
+
+#include "ListenerFailure.h"
+#include "ListenerStartLock.h"
+
+namespace zelvar::listener {
+
+// A named mutex of the session: a process that dies holding it leaves it abandoned, which the
+// next waiter is granted.
+ListenerStartLock::ListenerStartLock(const std::string& stateFolder) {
+    const HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\ZelvarQuorvelListenerStart");
+    if (mutex == nullptr) {
+        throw ListenerFailure(kStateFileFailure, "cannot lock the listener start for " +
+                                                     stateFolder + " (error " +
+                                                     std::to_string(GetLastError()) + ")");
+    }
+    WaitForSingleObject(mutex, INFINITE);
+    handle_ = reinterpret_cast<std::intptr_t>(mutex);
+}
+
+ListenerStartLock::~ListenerStartLock() {
+    const auto mutex = reinterpret_cast<HANDLE>(handle_);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+}
+
+}  // namespace zelvar::listener
