@@ -52,11 +52,13 @@ bool isNewUser() {
     return lowered == "true";
 }
 
-void setNewUser(std::ostream& diagnostics) {
+std::optional<std::string> setNewUser(std::ostream& diagnostics) {
     const FileWriteResult written = writeWholeFile(kNewUserFilePath, "false");
     if (!written.written) {
         diagnostics << "Error writing to file: " << written.error << '\n';
+        return written.error;
     }
+    return std::nullopt;
 }
 
 }  // namespace zelvar::state

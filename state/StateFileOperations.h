@@ -25,6 +25,7 @@ std::optional<std::int64_t> loadPID(std::ostream& diagnostics);
 // Yes exactly when the whole new-user file, lower-cased, is "true"; yes when it cannot be read.
 bool isNewUser();
 
-void setNewUser(std::ostream& diagnostics);
+// Nothing when written, or why the new-user file could not be written.
+std::optional<std::string> setNewUser(std::ostream& diagnostics);
 
 }  // namespace zelvar::state

@@ -224,9 +224,7 @@ void HotKeyDisplay::finalizeHotkey() {
 // the field shows what the file holds.
 void HotKeyDisplay::announce(const StateFileTasks::HotkeySave& save) {
     if (!save.error.isEmpty()) {
-        currentHotkey_ = save.fileHolds;
-        changed();
-        openSimpleSnackBar(this, kSaveFailedNotice + save.error);
+        showUnsaved(save);
         return;
     }
     isProcessRunning(this, [this](bool running) {
@@ -241,7 +239,23 @@ void HotKeyDisplay::hotkeyTest(const QString& text) {
         return;
     }
     currentHotkey_.clear();
-    StateFileTasks::writeHotkey(QString());
+    storeNoHotkey();
+}
+
+// A cleared hotkey that cannot be written is still in its file.
+void HotKeyDisplay::storeNoHotkey() {
+    StateFileTasks::saveHotkey(QString(), this, [this](const StateFileTasks::HotkeySave& save) {
+        if (!save.error.isEmpty()) {
+            showUnsaved(save);
+        }
+    });
+}
+
+// The field shows what the file holds, and the notice why it holds no more.
+void HotKeyDisplay::showUnsaved(const StateFileTasks::HotkeySave& save) {
+    currentHotkey_ = save.fileHolds;
+    changed();
+    openSimpleSnackBar(this, kSaveFailedNotice + save.error);
 }
 
 // Nothing is written: the field and the file keep the hotkey they had (a recording leaves
@@ -271,7 +285,7 @@ void HotKeyDisplay::clearAfterFocusLoss() {
     pendingLabel_.clear();
     pressedKeys_.clear();
     heldKeys_.clear();
-    StateFileTasks::writeHotkey(QString());
+    storeNoHotkey();
     changed();
 }
 

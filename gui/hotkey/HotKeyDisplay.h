@@ -53,6 +53,8 @@ private:
     void finalizeHotkey();
     void hotkeyTest(const QString& text);
     void announce(const StateFileTasks::HotkeySave& save);
+    void storeNoHotkey();
+    void showUnsaved(const StateFileTasks::HotkeySave& save);
     void cancelRecording();
     void leaveRecording();
     void clearAfterFocusLoss();

@@ -9,6 +9,7 @@
 #include "NoticeHost.h"
 #include "ObscuredTextFieldSample.h"
 #include "RunHotkeyListenerButton.h"
+#include "SimpleSnackBar.h"
 #include "StateFileTasks.h"
 #include "TourSteps.h"
 #include "TutorialOverlay.h"
@@ -96,7 +97,13 @@ void HomePage::checkNewUser() {
         }
         // The tour measures the controls, so it waits for the page's final layout.
         whenLaidOut(this, kWindowSize, [this] {
-            showTour(this, tutorialItems_, [] { StateFileTasks::setNewUser(); });
+            showTour(this, tutorialItems_, [this] {
+                StateFileTasks::setNewUser(this, [this](const QString& error) {
+                    if (!error.isEmpty()) {
+                        openSimpleSnackBar(this, kTourNotSavedNotice + error);
+                    }
+                });
+            });
         });
     });
 }

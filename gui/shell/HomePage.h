@@ -33,6 +33,9 @@ public:
 
     static inline constexpr int kFloatingButtonSide = 56;
     static inline constexpr int kFloatingButtonMargin = 16;
+    // The end of the tour could not be recorded: it will show again at the next start.
+    static inline const QString kTourNotSavedNotice =
+        QStringLiteral("Could not save that the tour was seen: ");
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -57,16 +57,6 @@ void run(QObject* receiver, std::function<void(Result)> done, Work work) {
     });
 }
 
-// Operations without a result hand over an empty one.
-struct Nothing {};
-
-std::function<void(Nothing)> ignoringNothing(std::function<void()> done) {
-    if (!done) {
-        return {};
-    }
-    return [done = std::move(done)](Nothing) { done(); };
-}
-
 QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -99,14 +89,6 @@ void readPidFile(QObject* receiver, std::function<void(PidFileRead)> done) {
     });
 }
 
-void writeHotkey(const QString& text, QObject* receiver, std::function<void()> done) {
-    run<Nothing>(receiver, ignoringNothing(std::move(done)),
-                 [utf8 = text.toStdString()](std::ostream& diagnostics) {
-                     state::writeHotkey(utf8, diagnostics);
-                     return Nothing{};
-                 });
-}
-
 void saveHotkey(const QString& text, QObject* receiver, std::function<void(HotkeySave)> done) {
     run<HotkeySave>(
         receiver, std::move(done), [utf8 = text.toStdString()](std::ostream& diagnostics) {
@@ -130,10 +112,9 @@ void isNewUser(QObject* receiver, std::function<void(bool)> done) {
     run<bool>(receiver, std::move(done), [](std::ostream&) { return state::isNewUser(); });
 }
 
-void setNewUser(QObject* receiver, std::function<void()> done) {
-    run<Nothing>(receiver, ignoringNothing(std::move(done)), [](std::ostream& diagnostics) {
-        state::setNewUser(diagnostics);
-        return Nothing{};
+void setNewUser(QObject* receiver, std::function<void(QString)> done) {
+    run<QString>(receiver, std::move(done), [](std::ostream& diagnostics) {
+        return fromUtf8(state::setNewUser(diagnostics).value_or(std::string()));
     });
 }
 

@@ -24,9 +24,7 @@ struct PidFileRead {
     QString error;
 };
 void readPidFile(QObject* receiver, std::function<void(PidFileRead)> done);
-void writeHotkey(const QString& text, QObject* receiver = nullptr, std::function<void()> done = {});
-
-// The same write, telling whether it was saved, and if not, why and what the file holds now.
+// Writes the hotkey file, telling whether it was saved, and if not, why and what the file holds.
 struct HotkeySave {
     QString error;  // empty when saved
     QString fileHolds;
@@ -34,7 +32,8 @@ struct HotkeySave {
 void saveHotkey(const QString& text, QObject* receiver, std::function<void(HotkeySave)> done);
 void loadPID(QObject* receiver, std::function<void(std::optional<std::int64_t>)> done);
 void isNewUser(QObject* receiver, std::function<void(bool)> done);
-void setNewUser(QObject* receiver = nullptr, std::function<void()> done = {});
+// Records that the tour was seen; `done` gets why it could not be, or an empty text.
+void setNewUser(QObject* receiver, std::function<void(QString)> done);
 
 // Blocks until every operation started so far has done its file work. For an orderly exit.
 void waitForPendingWork();

@@ -13,6 +13,7 @@
 #include "KeyEvents.h"
 #include "ObscuredTextFieldSample.h"
 #include "ScopedWorkingDirectory.h"
+#include "SmallFileSystem.h"
 #include "StartupHotkey.h"
 #include "StateFileTasks.h"
 #include "StateFolder.h"
@@ -22,6 +23,7 @@ using namespace zelvar::gui::testing;
 using zelvar::gui::HotKeyDisplay;
 using zelvar::testing::CapturedStdout;
 using zelvar::testing::ScopedWorkingDirectory;
+using zelvar::testing::SmallFileSystem;
 using zelvar::testing::StateFolder;
 
 // Key presses (true) and releases (false), in order.
@@ -288,25 +290,70 @@ private slots:
         QCOMPARE(recorder.field().shownText(), QStringLiteral("ctrl + escape"));
     }
 
-    // Nothing was written: the notice says so and why, and the field shows what the file holds.
+    // Nothing was written: the notice says so and why, and the field shows what the file holds
+    // (the old hotkey, on a disk that is full or read-only). A refused hotkey, which empties the
+    // file, is no different.
+    void aHotkeyThatCannotBeSavedIsNotShownAsSaved_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("shown");
+        const QString old = QStringLiteral("ctrl + alt + q");
+        for (const bool refused : {false, true}) {
+            const char* what = refused ? "refused, " : "accepted, ";
+            QTest::addRow("%smissing folder", what)
+                << "missing" << refused << "No such file or directory"
+                << HotKeyDisplay::kNoHotkeyText;
+            QTest::addRow("%sread-only folder", what)
+                << "read-only" << refused << "Read-only file system" << old;
+            if (!refused) {  // an emptied file needs no space: the refusal is stored
+                QTest::addRow("%sfull disk", what)
+                    << "full" << refused << "No space left on device" << old;
+            }
+        }
+    }
+
     void aHotkeyThatCannotBeSavedIsNotShownAsSaved() {
+        QFETCH(QString, folder);
+        QFETCH(bool, refused);
+        QFETCH(QString, reason);
+        QFETCH(QString, shown);
         Recorder recorder(QStringLiteral("ctrl + alt + q"));
         zelvar::gui::StateFileTasks::waitForPendingWork();
-        QDir(QString::fromStdString(recorder.folder.file("").string())).removeRecursively();
+        std::unique_ptr<SmallFileSystem> disk;
+        if (folder == "missing") {
+            QDir(QString::fromStdString(recorder.folder.file("").string())).removeRecursively();
+        } else {
+            disk = std::make_unique<SmallFileSystem>(recorder.folder.file(""));
+            if (!disk->mountFailure().empty()) {
+                QSKIP(disk->mountFailure().c_str());
+            }
+            recorder.folder.write("currentHotkey.txt", "ctrl + alt + q");
+            folder == "full" ? disk->fill() : disk->makeReadOnly();
+        }
         CapturedStdout output;
         recorder.click();
-        recorder.down(kControlLeft);
+        if (!refused) {
+            recorder.down(kControlLeft);
+        }
         recorder.down(kA);
         recorder.up(kA);
-        recorder.up(kControlLeft);
-        QTRY_COMPARE(recorder.notices.size(), 1);
-        QVERIFY2(recorder.notices.first().startsWith(HotKeyDisplay::kSaveFailedNotice),
-                 qPrintable(recorder.notices.first()));
-        QVERIFY(recorder.notices.first().contains(QStringLiteral("currentHotkey.txt")));
-        QCOMPARE(recorder.field().shownText(), HotKeyDisplay::kNoHotkeyText);
+        if (!refused) {
+            recorder.up(kControlLeft);
+        }
+        QTRY_VERIFY(!recorder.notices.isEmpty() &&
+                    recorder.notices.last().startsWith(HotKeyDisplay::kSaveFailedNotice));
+        QVERIFY2(recorder.notices.last().contains(QStringLiteral("currentHotkey.txt")) &&
+                     recorder.notices.last().contains(reason),
+                 qPrintable(recorder.notices.last()));
+        QCOMPARE(recorder.field().shownText(), shown);
         QVERIFY(output.text().find("Error writing to file: ") != std::string::npos);
+        const int count = recorder.notices.size();
         QTest::qWait(200);
-        QCOMPARE(recorder.notices.size(), 1);
+        QCOMPARE(recorder.notices.size(), count);
+        if (disk) {
+            QCOMPARE(recorder.stored(), std::optional<std::string>("ctrl + alt + q"));
+        }
     }
 
     // The window is 400 wide whatever the hotkey: a long one is shortened in the middle and

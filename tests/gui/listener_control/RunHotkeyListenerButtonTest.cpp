@@ -18,6 +18,7 @@
 #include "PhysicalKeys.h"
 #include "RunHotkeyListenerButton.h"
 #include "ScopedWorkingDirectory.h"
+#include "SmallFileSystem.h"
 #include "SnackBarNotice.h"
 #include "StateFolder.h"
 #include "XClientWatch.h"
@@ -27,6 +28,7 @@ using zelvar::gui::RunHotkeyListenerButton;
 using zelvar::gui::testing::AppUnderTest;
 using zelvar::testing::CapturedStdout;
 using zelvar::testing::ScopedWorkingDirectory;
+using zelvar::testing::SmallFileSystem;
 using zelvar::testing::StateFolder;
 
 namespace {
@@ -226,6 +228,36 @@ private slots:
         QTRY_COMPARE(fixture.notices(),
                      (QStringList{RunHotkeyListenerButton::kStartedNotice, notice}));
         QVERIFY(fixture.printed("Error running hotkey listener.\n"));
+    }
+
+    // The listener cannot record itself: the notice says why, and no listener is left.
+    void aStateFolderThatCannotBeWrittenSaysWhyTheListenerCouldNotStart_data() {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("read-only") << false;
+        QTest::newRow("full") << true;
+    }
+
+    void aStateFolderThatCannotBeWrittenSaysWhyTheListenerCouldNotStart() {
+        QFETCH(bool, full);
+        Fixture fixture;
+        SmallFileSystem disk(fixture.folder.root() / "assets");
+        if (!disk.mountFailure().empty()) {
+            QSKIP(disk.mountFailure().c_str());
+        }
+        fixture.folder.write("currentHotkey.txt", "ctrl + alt + s");
+        fixture.folder.write("newuser.txt", "false");
+        full ? disk.fill() : disk.makeReadOnly();
+        fixture.start();
+        fixture.watchNotices();
+        fixture.click();
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.button().isRunning(), 10000);
+        QTRY_COMPARE(fixture.notices(),
+                     (QStringList{RunHotkeyListenerButton::kStartedNotice,
+                                  QStringLiteral("Hotkey listener could not start: the state "
+                                                 "folder \"assets\" is missing or cannot be "
+                                                 "written.")}));
+        QVERIFY(!fixture.pidInFile());
+        fixture.subject.reset();
     }
 
     // A NUL would cut the listener's argument short: such a file starts nothing.

@@ -43,10 +43,10 @@ private slots:
         QObject receiver;
         int finished = 0;
         for (int i = 0; i < 50; ++i) {
-            StateFileTasks::writeHotkey(QStringLiteral("ctrl + %1").arg(i), &receiver,
-                                        [&] { ++finished; });
+            StateFileTasks::saveHotkey(QStringLiteral("ctrl + %1").arg(i), &receiver,
+                                       [&](const StateFileTasks::HotkeySave&) { ++finished; });
         }
-        StateFileTasks::setNewUser(&receiver, [&] { ++finished; });
+        StateFileTasks::setNewUser(&receiver, [&](const QString&) { ++finished; });
         QTRY_COMPARE(finished, 51);
         QCOMPARE(folder.read("currentHotkey.txt"), std::optional<std::string>("ctrl + 49"));
         QCOMPARE(folder.read("newuser.txt"), std::optional<std::string>("false"));
@@ -57,7 +57,7 @@ private slots:
         ScopedWorkingDirectory inside(folder.root());
         QObject receiver;
         QString readBack;
-        StateFileTasks::writeHotkey(QStringLiteral("ctrl + ü"));
+        StateFileTasks::saveHotkey(QStringLiteral("ctrl + ü"), nullptr, {});
         StateFileTasks::loadCurrentHotKey(&receiver, [&](const QString& text) { readBack = text; });
         QTRY_COMPARE(readBack, QStringLiteral("ctrl + ü"));
         QCOMPARE(folder.read("currentHotkey.txt"), std::optional<std::string>("ctrl + \xC3\xBC"));
@@ -93,8 +93,16 @@ private slots:
             QVERIFY(yes);
             ++answers;
         });
-        StateFileTasks::writeHotkey(QStringLiteral("ctrl + a"), &receiver, [&] { ++answers; });
-        QTRY_COMPARE(answers, 4);
+        StateFileTasks::saveHotkey(QStringLiteral("ctrl + a"), &receiver,
+                                   [&](const StateFileTasks::HotkeySave& save) {
+                                       QVERIFY(save.error.contains(QStringLiteral("assets")));
+                                       ++answers;
+                                   });
+        StateFileTasks::setNewUser(&receiver, [&](const QString& error) {
+            QVERIFY(error.contains(QStringLiteral("assets/newuser.txt")));
+            ++answers;
+        });
+        QTRY_COMPARE(answers, 5);
     }
 };
 

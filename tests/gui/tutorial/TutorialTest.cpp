@@ -7,10 +7,13 @@
 #include "AppUnderTest.h"
 #include "CapturedStdout.h"
 #include "DraggableAppBar.h"
+#include "HomePage.h"
 #include "HotKeyDisplay.h"
+#include "NoticeHost.h"
 #include "ObscuredTextFieldSample.h"
 #include "RunHotkeyListenerButton.h"
 #include "ScopedWorkingDirectory.h"
+#include "SmallFileSystem.h"
 #include "StateFileTasks.h"
 #include "StateFolder.h"
 #include "TutorialItemContent.h"
@@ -22,6 +25,7 @@ using zelvar::gui::TutorialStepLayer;
 using zelvar::gui::testing::AppUnderTest;
 using zelvar::testing::CapturedStdout;
 using zelvar::testing::ScopedWorkingDirectory;
+using zelvar::testing::SmallFileSystem;
 using zelvar::testing::StateFolder;
 
 namespace {
@@ -115,12 +119,50 @@ private slots:
         }
     }
 
-    void aMissingStateFolderShowsTheTourAndSaysTheWriteFailed() {
-        Tour subject(std::nullopt);
-        std::filesystem::remove_all(subject.folder.root() / "assets");
+    // The tour's end cannot be recorded: a notice says why (it will show again next time).
+    void aStateFolderThatCannotBeWrittenSaysSoAtTheTourEnd_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "missing"
+                                 << "No such file or directory";
+        QTest::newRow("read-only") << "read-only"
+                                   << "Read-only file system";
+        QTest::newRow("full") << "full"
+                              << "No space left on device";
+    }
+
+    void aStateFolderThatCannotBeWrittenSaysSoAtTheTourEnd() {
+        QFETCH(QString, folder);
+        QFETCH(QString, reason);
+        StateFolder state;
+        ScopedWorkingDirectory inside{state.root()};
+        std::unique_ptr<SmallFileSystem> disk;
+        if (folder == "missing") {
+            std::filesystem::remove_all(state.root() / "assets");
+        } else {
+            disk = std::make_unique<SmallFileSystem>(state.root() / "assets");
+            if (!disk->mountFailure().empty()) {
+                QSKIP(disk->mountFailure().c_str());
+            }
+            state.write("newuser.txt", "true");
+            folder == "full" ? disk->fill() : disk->makeReadOnly();
+        }
+        CapturedStdout output;
+        auto subject = std::make_unique<AppUnderTest>();
+        QStringList notices;
+        QObject::connect(&subject->notices(), &zelvar::gui::NoticeHost::noticeShown,
+                         [&](const QString& message) { notices << message; });
         QTRY_VERIFY(layerOnScreen());
-        subject.clickThrough(3);
-        QTRY_VERIFY(subject.output.contains("Error writing to file: "));
+        for (int i = 0; i < 3; ++i) {
+            clickAt(subject->window.get(), QPoint(200, 150));
+        }
+        QTRY_COMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().startsWith(zelvar::gui::HomePage::kTourNotSavedNotice),
+                 qPrintable(notices.first()));
+        QVERIFY2(notices.first().contains(reason), qPrintable(notices.first()));
+        QVERIFY(output.contains("Error writing to file: "));
+        subject.reset();
+        zelvar::gui::StateFileTasks::waitForPendingWork();
     }
 
     void closingDuringTheTourWritesNothing() {
