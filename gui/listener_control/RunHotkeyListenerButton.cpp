@@ -85,12 +85,14 @@ void RunHotkeyListenerButton::startZelvarHotkeyBackground() {
             openSimpleSnackBar(this, kNoHotkeyNotice);
             return;
         }
-        // A command line cannot carry a NUL: the listener would get the text cut short there.
-        if (hotkey.contains(QChar(u'\0'))) {
+        // A command line cannot carry a NUL (the listener would get the text cut short there), and
+        // a line break ends the command (the rest would be a command of its own).
+        const bool hasNul = hotkey.contains(QChar(u'\0'));
+        if (hasNul || hotkey.contains(u'\n') || hotkey.contains(u'\r')) {
             runner->deleteLater();
             setRunning(false);
             print(kRunFailedNotice);
-            openSimpleSnackBar(this, kNulInHotkeyNotice);
+            openSimpleSnackBar(this, hasNul ? kNulInHotkeyNotice : kLineBreakInHotkeyNotice);
             return;
         }
         openSimpleSnackBar(this, kStartedNotice);

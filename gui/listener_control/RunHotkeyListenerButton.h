@@ -29,6 +29,8 @@ public:
     static inline const QString kRunFailedNotice = QStringLiteral("Error running hotkey listener.");
     static inline const QString kNulInHotkeyNotice =
         QStringLiteral("Hotkey listener could not start: the stored hotkey holds a NUL character.");
+    static inline const QString kLineBreakInHotkeyNotice =
+        QStringLiteral("Hotkey listener could not start: the stored hotkey holds a line break.");
 
 signals:
     // The look changed; for those who watch it.

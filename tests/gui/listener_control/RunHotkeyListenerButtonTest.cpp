@@ -13,6 +13,7 @@
 
 #include "AppUnderTest.h"
 #include "CapturedStdout.h"
+#include "ListenerFailureNotice.h"
 #include "ListenerProbe.h"
 #include "ObscuredTextFieldSample.h"
 #include "PhysicalKeys.h"
@@ -200,9 +201,6 @@ private slots:
         QTest::addColumn<QString>("notice");
         QTest::newRow("the listener program is missing")
             << QByteArray("ctrl + alt + s") << false << RunHotkeyListenerButton::kRunFailedNotice;
-        QTest::newRow("a hotkey file ending in two line breaks")
-            << QByteArray("ctrl + alt + s\n\n") << true
-            << RunHotkeyListenerButton::kRunFailedNotice;
         QTest::newRow("a hotkey the listener refuses")
             << QByteArray("ctrl + nosuchkey") << true
             << QStringLiteral(
@@ -258,6 +256,105 @@ private slots:
                                                  "written.")}));
         QVERIFY(!fixture.pidInFile());
         fixture.subject.reset();
+    }
+
+    // Whatever the stored text holds, the only program started is the listener, with the text
+    // (less one final line break) as its one argument; the listener refuses these, and the notice
+    // says so. A stand-in first on the search path records the arguments, then runs the listener.
+    void aHostileHotkeyTextIsTheListenersOneArgument_data() {
+        QTest::addColumn<QByteArray>("hotkeyFile");
+        QTest::addColumn<QByteArray>("argument");  // empty: nothing may be started
+        QTest::addColumn<QString>("notice");       // after the start notice, if started
+        const auto same = [](const char* row, const QByteArray& text) {
+            QTest::newRow(row) << text << text
+                               << zelvar::gui::listenerFailureNotice(4, QString::fromUtf8(text));
+        };
+        same("double quotes", "ctrl + \"; touch pwned; \"");
+        same("single quotes", "ctrl + '; touch pwned; '");
+        same("both quote kinds", "ctrl + \"'\"'; touch pwned");
+        same("semicolon", "ctrl + a; touch pwned");
+        same("and", "ctrl + a && touch pwned");
+        same("pipe", "ctrl + a | touch pwned");
+        same("command substitution", "ctrl + $(touch pwned)");
+        same("back quotes", "ctrl + `touch pwned`");
+        same("windows variable", "ctrl + %PATH% & touch pwned");
+        same("tab and blanks", "ctrl +\t\t   a");
+        same("10 KB line", "ctrl + " + QByteArray(10240, 'q'));
+        QTest::newRow("final line break dropped")
+            << QByteArray("ctrl + `touch pwned`\n") << QByteArray("ctrl + `touch pwned`")
+            << zelvar::gui::listenerFailureNotice(4, QStringLiteral("ctrl + `touch pwned`"));
+        // Read as UTF-8, the mark is no part of the text (as editors that write one mean it).
+        QTest::newRow("byte-order mark") << QByteArray(
+                                                "\xEF\xBB\xBF"
+                                                "ctrl + alt + s")
+                                         << QByteArray("ctrl + alt + s") << QString();
+        QTest::newRow("a line break inside") << QByteArray("ctrl + a\ntouch pwned") << QByteArray()
+                                             << RunHotkeyListenerButton::kLineBreakInHotkeyNotice;
+        QTest::newRow("two final line breaks") << QByteArray("ctrl + alt + s\n\n") << QByteArray()
+                                               << RunHotkeyListenerButton::kLineBreakInHotkeyNotice;
+        QTest::newRow("a carriage return inside")
+            << QByteArray("ctrl + a\rtouch pwned") << QByteArray()
+            << RunHotkeyListenerButton::kLineBreakInHotkeyNotice;
+        QTest::newRow("invalid UTF-8") << QByteArray("ctrl + \xE9; touch pwned") << QByteArray()
+                                       << RunHotkeyListenerButton::kNoHotkeyNotice;
+        QTest::newRow("a lone line break")
+            << QByteArray("\n") << QByteArray() << RunHotkeyListenerButton::kNoHotkeyNotice;
+    }
+
+    void aHostileHotkeyTextIsTheListenersOneArgument() {
+        QFETCH(QByteArray, hotkeyFile);
+        QFETCH(QByteArray, argument);
+        QFETCH(QString, notice);
+        Fixture fixture;
+        const std::filesystem::path standIn = fixture.folder.root() / "stand-in";
+        std::filesystem::create_directories(standIn);
+        {
+            std::ofstream script(standIn / "quorvel");
+            script << "#!/bin/sh\n"
+                   << "printf '%s' \"$#\" > '" << (standIn / "count").string() << "'\n"
+                   << "printf '%s' \"$1\" > '" << (standIn / "first").string() << "'\n"
+                   << "exec '" << ZELVAR_LISTENER_PATH << "' \"$@\"\n";
+        }
+        std::filesystem::permissions(standIn / "quorvel", std::filesystem::perms::owner_all);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(standIn.string()) + ':' + path);
+        fixture.folder.write("currentHotkey.txt", hotkeyFile.toStdString());
+        fixture.start();
+        fixture.watchNotices();
+        fixture.click();
+        if (notice.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(fixture.printed("Listening for hotkey"), 10000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!fixture.button().isRunning(), 10000);
+        }
+        QTest::qWait(100);
+        qputenv("PATH", path);
+
+        const auto readFile = [](const std::filesystem::path& file) -> std::optional<QByteArray> {
+            std::ifstream in(file, std::ios::binary);
+            if (!in) {
+                return std::nullopt;
+            }
+            return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+        };
+        QVERIFY(!std::filesystem::exists(fixture.folder.root() / "pwned"));
+        if (argument.isEmpty()) {
+            QVERIFY(!readFile(standIn / "count"));
+            QVERIFY(!fixture.printed("$ "));
+            QCOMPARE(fixture.notices(), QStringList{notice});
+            return;
+        }
+        QCOMPARE(readFile(standIn / "count"), std::optional<QByteArray>("1"));
+        QCOMPARE(readFile(standIn / "first"), std::optional<QByteArray>(argument));
+        QVERIFY(fixture.printed("$ "));
+        QVERIFY(!fixture.printed("$ ", 2));
+        QStringList notices{RunHotkeyListenerButton::kStartedNotice};
+        if (!notice.isEmpty()) {
+            notices << notice;
+            // A refused text leaves the file as the user wrote it.
+            QCOMPARE(fixture.folder.read("currentHotkey.txt"), hotkeyFile.toStdString());
+        }
+        QTRY_COMPARE(fixture.notices(), notices);
     }
 
     // A NUL would cut the listener's argument short: such a file starts nothing.
