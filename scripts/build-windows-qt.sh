@@ -31,7 +31,8 @@ options=(
     -DFEATURE_tabletevent=OFF
     # Modules and features the programs do not use.
     -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF
-    -DFEATURE_concurrent=OFF -DFEATURE_printsupport=OFF -DFEATURE_opengl=OFF
+    # (OpenGL stays: the Windows platform plugin of 6.4 does not build without it.)
+    -DFEATURE_concurrent=OFF -DFEATURE_printsupport=OFF
     -DFEATURE_vulkan=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF
 )
 toolchain_hash=$(sha256sum "$root/cmake/mingw-w64-x86_64.cmake" | cut -c1-8)
@@ -83,9 +84,10 @@ fi
 source_dir=$(find "$src_root" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
 [ -n "$source_dir" ] || fail "no qt6-base source folder under $src_root"
 
+# An interrupted build is taken up where it stopped.
 build_dir="$cache/$key/build"
 step "configuring in $build_dir"
-rm -rf "$build_dir" "$prefix"
+rm -rf "$prefix"
 cmake -G Ninja -S "$source_dir" -B "$build_dir" \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_INSTALL_PREFIX="$prefix" \

@@ -6,6 +6,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -514,6 +515,59 @@ TEST_P(KeyboardLayouts, SharpSArrivesWhetherOrNotTheLayoutHasIt) {
 INSTANTIATE_TEST_SUITE_P(Layouts, KeyboardLayouts,
                          ::testing::Values(LayoutCase{"us", false}, LayoutCase{"de", true}),
                          [](const auto& info) { return info.param.layout; });
+
+// A hundred mapping changes in a second (a keyboard plugged and unplugged, a layout tool gone
+// wild): the listener follows them all and then types one ß per press.
+TEST_F(ListenerDisplayTest, AHundredKeyboardMappingChangesInASecondLeaveItWorking) {
+    const std::vector<KeySym> keys{XK_Control_L, XK_Alt_L, XK_s};
+    auto* listener = startListener("ctrl + alt + s");
+    Display* changer = openTestDisplay();
+    ASSERT_NE(changer, nullptr);
+    int minKeycode = 0;
+    int maxKeycode = 0;
+    XDisplayKeycodes(changer, &minKeycode, &maxKeycode);
+    int perKeycode = 0;
+    KeySym* original =
+        XGetKeyboardMapping(changer, static_cast<KeyCode>(maxKeycode), 1, &perKeycode);
+    std::vector<KeySym> restore(original, original + perKeycode);
+    XFree(original);
+    for (int change = 0; change < 100; ++change) {
+        std::vector<KeySym> mapping(static_cast<std::size_t>(perKeycode), NoSymbol);
+        mapping[0] = change % 2 == 0 ? XK_F35 : XK_F34;
+        XChangeKeyboardMapping(changer, maxKeycode, perKeycode, mapping.data(), 1);
+        XSync(changer, False);
+        std::this_thread::sleep_for(10ms);
+    }
+    XChangeKeyboardMapping(changer, maxKeycode, perKeycode, restore.data(), 1);
+    XCloseDisplay(changer);
+    std::this_thread::sleep_for(300ms);
+
+    for (int press = 0; press < 3; ++press) {
+        expectOneSharpS(pressHotkey(keys), keys);
+    }
+    EXPECT_TRUE(listener->running()) << listener->errors();
+}
+
+// The display goes away (the X server ends): the listener ends with its status and one line.
+TEST(ListenerDisplayLost, EndsWithItsStatusAndAReport) {
+    StateFolder folder;
+    ListenerProcess server("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp"}, folder.root());
+    std::string number;
+    for (int attempt = 0; attempt < 100 && number.empty(); ++attempt) {
+        std::this_thread::sleep_for(50ms);
+        const std::string printed = server.output();
+        if (printed.find('\n') != std::string::npos) {
+            number = printed.substr(0, printed.find('\n'));
+        }
+    }
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << server.errors();
+    ListenerProcess listener(listenerProgram(), {"ctrl + alt + s"}, folder.root(),
+                             {{"DISPLAY", ":" + number}});
+    ASSERT_TRUE(listener.waitForOutput(kReady, 1, 5s)) << listener.errors();
+    ::kill(server.pid(), SIGTERM);
+    EXPECT_EQ(listener.waitForExit(5s), 7);
+    EXPECT_EQ(listener.errors(), "quorvel: lost the connection to the X display\n");
+}
 
 TEST_F(ListenerDisplayTest, ALayoutChangeArmsTheHotkeyAgain) {
     auto* listener = startListener("ctrl + alt + y");
