@@ -18,7 +18,7 @@ cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$root/build" -j"$jobs"
 
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZELVAR_SANITIZE=ON \
-    -DZELVAR_DISPLAY_TESTS=OFF -DZELVAR_BUILD_GUI=OFF >/dev/null
+    -DZELVAR_DISPLAY_TESTS=OFF -DZELVAR_BUILD_GUI=ON >/dev/null
 cmake --build "$root/build-asan" -j"$jobs"
 
 # The fuzz targets, built with clang and libFuzzer; each runs for a few seconds below.
@@ -38,8 +38,8 @@ fi
 status=0
 echo "== Windows unit tests under Wine"
 ctest --test-dir "$root/build-windows" --output-on-failure -j"$jobs" || status=1
-echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$root/build-asan" -L unit --output-on-failure \
+echo "== unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$root/build-asan" -L "unit|gui" --output-on-failure \
     -j"$jobs" || status=1
 echo "== fuzz targets"
 ctest --test-dir "$root/build-fuzz" --output-on-failure -j"$jobs" || status=1

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTimer>
 #include <iostream>
+#include <vector>
 
 #include "CommandWords.h"
 #include "ProgramLookup.h"
@@ -25,6 +26,13 @@ QString echoLine(const QString& program, const QStringList& arguments) {
     return line;
 }
 
+// Deleting a QProcess ends its program. One that must outlive its runner is kept here, for the
+// rest of the program's life, and never deleted.
+std::vector<QProcess*>& processesLeftRunning() {
+    static auto* processes = new std::vector<QProcess*>;
+    return *processes;
+}
+
 QStringList pathEntries() {
     return QString::fromLocal8Bit(qgetenv("PATH")).split(QDir::listSeparator(), Qt::SkipEmptyParts);
 }
@@ -41,6 +49,7 @@ ShellCommandRunner::~ShellCommandRunner() {
     if (process_ && process_->state() != QProcess::NotRunning) {
         process_->disconnect(this);
         process_->setParent(nullptr);
+        processesLeftRunning().push_back(process_);
     }
 }
 
