@@ -6,7 +6,7 @@ packages=(
     libgtest-dev
     libx11-dev libxtst-dev libxres-dev libxi-dev libxkbcommon-dev
     qt6-base-dev fonts-dejavu-core
-    procps xvfb xserver-xephyr x11-xkb-utils xkb-data openbox imagemagick
+    procps zip xvfb xserver-xephyr x11-xkb-utils xkb-data openbox imagemagick
     g++-mingw-w64-x86-64-posix wine wine64
     clang libclang-rt-14-dev
 )

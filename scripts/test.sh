@@ -7,10 +7,13 @@ jobs=$(nproc)
 
 "$root/scripts/install-deps.sh"
 
-# The Windows listener and the Qt-free tests, cross-built with mingw-w64, run under Wine.
+# Both Windows programs and their tests, cross-built with mingw-w64 against a Qt for Windows
+# built once per machine from Debian's source (the first run builds it), run under Wine.
+qt_for_windows=$("$root/scripts/build-windows-qt.sh")
 cmake -S "$root" -B "$root/build-windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DZELVAR_BUILD_GUI=OFF \
-    -DZELVAR_DISPLAY_TESTS=OFF >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DZELVAR_BUILD_GUI=ON \
+    -DCMAKE_PREFIX_PATH="$qt_for_windows" -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DZELVAR_DISPLAY_TESTS=OFF >/dev/null
 cmake --build "$root/build-windows" -j"$jobs"
 
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -4,7 +4,7 @@
 
 namespace TaskCommands = zelvar::gui::TaskCommands;
 
-class TaskCommandsTest : public QObject {
+class TaskCommandsPosixTest : public QObject {
     Q_OBJECT
 private slots:
     void recognisesTheListenerInTheTaskList_data() {
@@ -24,5 +24,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TaskCommandsTest)
-#include "TaskCommandsTest.moc"
+QTEST_GUILESS_MAIN(TaskCommandsPosixTest)
+#include "TaskCommandsPosixTest.moc"
