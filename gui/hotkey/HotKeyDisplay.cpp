@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "HotkeyCheck.h"
 #include "HotkeyNames.h"
@@ -56,9 +57,12 @@ QString HotKeyDisplay::shownText() const {
 
 QSize HotKeyDisplay::sizeHint() const {
     const QFontMetrics metrics(font());
-    return QSize(
-        metrics.horizontalAdvance(shownText()) + 2 * (horizontalPadding(isRecording_) + kBorder),
-        metrics.height() + 2 * (kVerticalPadding + kBorder));
+    // The text's width rounded up, and a pixel more: eliding measures in fractions of a pixel and
+    // would shorten a text given exactly its rounded width.
+    const int textWidth =
+        static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(shownText()))) + 1;
+    return QSize(textWidth + 2 * (horizontalPadding(isRecording_) + kBorder),
+                 metrics.height() + 2 * (kVerticalPadding + kBorder));
 }
 
 QSize HotKeyDisplay::minimumSizeHint() const {

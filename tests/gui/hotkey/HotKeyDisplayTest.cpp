@@ -366,6 +366,28 @@ private slots:
             "ctrl + alt + shift + page down + numpad multiply + numpad subtract + f12");
     }
 
+    // A hotkey that fits is shown whole, at startup and once recorded.
+    void aShortHotkeyIsShownWhole() {
+        Recorder recorder(QStringLiteral("ctrl + alt + s"));
+        HotKeyDisplay& field = recorder.field();
+        QTRY_VERIFY2(
+            field.width() >= field.sizeHint().width(),
+            qPrintable(
+                QStringLiteral("%1 of %2").arg(field.width()).arg(field.sizeHint().width())));
+        QCOMPARE(field.toolTip(), QString());
+
+        recorder.click();
+        recorder.down(kControlLeft);
+        recorder.down(kShiftLeft);
+        recorder.down(kA);
+        recorder.up(kA);
+        recorder.up(kShiftLeft);
+        recorder.up(kControlLeft);
+        QCOMPARE(recorder.stored(), std::optional<std::string>("ctrl + shift + a"));
+        QTRY_VERIFY(field.width() >= field.sizeHint().width());
+        QCOMPARE(field.toolTip(), QString());
+    }
+
     void aLongHotkeyFitsTheWindow() {
         QFETCH(QString, hotkey);
         Recorder recorder(hotkey);
