@@ -1,20 +1,19 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the unit tests (also under AddressSanitizer and
-# UndefinedBehaviorSanitizer) and the end-to-end tests on a private virtual X display.
+# Builds everything and runs every test: the unit and widget tests (also under AddressSanitizer,
+# UndefinedBehaviorSanitizer and LeakSanitizer, and as Windows programs under Wine) and the
+# end-to-end tests on a private virtual X display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
 "$root/scripts/install-deps.sh"
 
-# Both Windows programs and their tests, cross-built with mingw-w64 against a Qt for Windows
-# built once per machine from Debian's source (the first run builds it), run under Wine.
-qt_for_windows=$("$root/scripts/build-windows-qt.sh")
-cmake -S "$root" -B "$root/build-windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DZELVAR_BUILD_GUI=ON \
-    -DCMAKE_PREFIX_PATH="$qt_for_windows" -DQT_HOST_PATH=/usr \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DZELVAR_DISPLAY_TESTS=OFF >/dev/null
-cmake --build "$root/build-windows" -j"$jobs"
+# Qt for Windows is built once per machine (scripts/build-windows-qt.sh). Where it is missing it
+# builds in the background while the Linux trees build and their tests run, which mostly wait.
+qt_output=$(mktemp)
+qt_report=$(mktemp)
+"$root/scripts/build-windows-qt.sh" >"$qt_output" 2>"$qt_report" &
+qt_job=$!
 
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZELVAR_WINDOWS_BUILD_DIR="$root/build-windows" >/dev/null
@@ -32,20 +31,38 @@ cmake --build "$root/build-fuzz" -j"$jobs"
 source "$root/scripts/start-xvfb.sh"
 echo "Testing on virtual display $DISPLAY"
 
-# A Wine prefix of the build's own, made once.
-export WINEPREFIX="$root/build-windows/wine" WINEDEBUG=-all
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot --init >/dev/null 2>&1
-fi
-
 status=0
-echo "== Windows unit tests under Wine"
-ctest --test-dir "$root/build-windows" --output-on-failure -j"$jobs" || status=1
 echo "== unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$root/build-asan" -L "unit|gui" --output-on-failure \
     -j"$jobs" || status=1
 echo "== fuzz targets"
 ctest --test-dir "$root/build-fuzz" --output-on-failure -j"$jobs" || status=1
-echo "== all tests"
-ctest --test-dir "$root/build" --output-on-failure -j"$jobs" || status=1
+echo "== unit, widget and end-to-end tests"
+ctest --test-dir "$root/build" -LE wine --output-on-failure -j"$jobs" || status=1
+
+echo "== Qt for Windows"
+if ! wait "$qt_job"; then
+    cat "$qt_report" >&2
+    exit 1
+fi
+cat "$qt_report"
+qt_for_windows=$(tail -n 1 "$qt_output")
+rm -f "$qt_output" "$qt_report"
+
+# Both Windows programs and their tests, cross-built with mingw-w64, run under Wine.
+cmake -S "$root" -B "$root/build-windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DZELVAR_BUILD_GUI=ON \
+    -DCMAKE_PREFIX_PATH="$qt_for_windows" -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DZELVAR_DISPLAY_TESTS=OFF >/dev/null
+cmake --build "$root/build-windows" -j"$jobs"
+
+# A Wine prefix of the build's own, made once.
+export WINEPREFIX="$root/build-windows/wine" WINEDEBUG=-all
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot --init >/dev/null 2>&1
+fi
+echo "== Windows unit and widget tests under Wine"
+ctest --test-dir "$root/build-windows" --output-on-failure -j"$jobs" || status=1
+echo "== Windows end-to-end tests under Wine"
+ctest --test-dir "$root/build" -L wine --output-on-failure || status=1
 exit $status
