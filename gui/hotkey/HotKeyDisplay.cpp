@@ -8,6 +8,7 @@
 
 #include "HotkeyCheck.h"
 #include "HotkeyNames.h"
+#include "KeyboardCapture.h"
 #include "ListenerProbe.h"
 #include "SimpleSnackBar.h"
 #include "StartupHotkey.h"
@@ -143,7 +144,7 @@ void HotKeyDisplay::startRecording() {
     setFocus(Qt::MouseFocusReason);
     // Every key the user presses is the recording's, a running listener's hotkey included: on
     // X11 this is an active grab, which outranks the listener's passive one.
-    grabKeyboard();
+    KeyboardCapture::begin(this);
     changed();
 }
 
@@ -209,7 +210,7 @@ void HotKeyDisplay::keyReleaseEvent(QKeyEvent* event) {
 // The keyboard goes back to everyone, and the field out of the focus chain.
 void HotKeyDisplay::leaveRecording() {
     isRecording_ = false;
-    releaseKeyboard();
+    KeyboardCapture::end(this);
     setFocusPolicy(Qt::NoFocus);
 }
 
