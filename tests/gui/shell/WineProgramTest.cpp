@@ -214,6 +214,20 @@ TEST_F(WineProgramTest, RecordStartTypeAndStop) {
         hands_.pressTogether({XK_Control_L, XK_Alt_L, XK_s});
         EXPECT_TRUE(receives("char 00DF", press)) << receiver_->output();
     }
+
+    // The stop press: the task list is asked first and, under Wine, lists nothing.
+    XRaiseWindow(display_, window.id());
+    XSync(display_, False);
+    std::this_thread::sleep_for(300ms);
+    const int buttonY =
+        near(window.colourAt(kFaceX, kButtonY), kStopColour) ? kButtonY : kButtonY - 56;
+    click(window, kButtonX, buttonY);
+    const std::string pid = folder_.read("PID.txt").value_or("");
+    EXPECT_TRUE(eventually([&] {
+        return program_->output().find("No hotkey listener runs as process " + pid) !=
+               std::string::npos;
+    })) << program_->output();
+    EXPECT_EQ(program_->output().find("$ taskkill"), std::string::npos) << program_->output();
 }
 
 }  // namespace
