@@ -1,6 +1,5 @@
-#include <windows.h>
-
 #include <QWidget>
+#include <windows.h>
 
 #include "KeyboardCapture.h"
 

@@ -230,4 +230,23 @@ TEST_F(WineProgramTest, RecordStartTypeAndStop) {
     EXPECT_EQ(program_->output().find("$ taskkill"), std::string::npos) << program_->output();
 }
 
+// With a listener running on ctrl + alt + s, recording that very hotkey stores it whole: the
+// recorder's hook sees the keys before the listener's and hands them on past it.
+TEST_F(WineProgramTest, RecordingTakesARunningListenersHotkey) {
+    folder_.write("newuser.txt", "false");
+    folder_.write("currentHotkey.txt", "ctrl + alt + q");
+    ListenerProcess listener(kWine, {(folder_.root() / "quorvel.exe").string(), "ctrl + alt + s"},
+                             folder_.root());
+    ASSERT_TRUE(listener.waitForOutput("Listening for hotkey", 1, 60s)) << listener.errors();
+    const ClientWindow window = start();
+    click(window, kFieldX, kFieldY);
+    hands_.pressTogether({XK_Control_L, XK_Alt_L, XK_s});
+    EXPECT_TRUE(eventually([&] { return folder_.read("currentHotkey.txt") == "ctrl + alt + s"; }))
+        << folder_.read("currentHotkey.txt").value_or("(none)");
+    // Once the recording is over, the listener has its hotkey again.
+    startReceiver();
+    hands_.pressTogether({XK_Control_L, XK_Alt_L, XK_s});
+    EXPECT_TRUE(receives("char 00DF", 1)) << receiver_->output();
+}
+
 }  // namespace
