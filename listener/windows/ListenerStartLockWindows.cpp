@@ -8,6 +8,10 @@ namespace zelvar::listener {
 // A named mutex of the session: a process that dies holding it leaves it abandoned, which the
 // next waiter is granted.
 ListenerStartLock::ListenerStartLock(const std::string& stateFolder) {
+    const DWORD attributes = GetFileAttributesA(stateFolder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        throw ListenerFailure(kStateFileFailure, "cannot open " + stateFolder + ": no such folder");
+    }
     const HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\ZelvarQuorvelListenerStart");
     if (mutex == nullptr) {
         throw ListenerFailure(kStateFileFailure, "cannot lock the listener start for " +

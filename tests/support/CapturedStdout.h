@@ -22,7 +22,7 @@ public:
         std::cout.flush();
         std::fflush(stdout);
         saved_ = ::dup(STDOUT_FILENO);
-        FILE* file = std::fopen(path_.c_str(), "w");
+        FILE* file = std::fopen(path_.string().c_str(), "w");
         ::dup2(::fileno(file), STDOUT_FILENO);
         std::fclose(file);
     }

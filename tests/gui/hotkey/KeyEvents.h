@@ -4,8 +4,8 @@
 
 namespace zelvar::gui::testing {
 
-// A key as an X11 keyboard reports it to Qt: Qt's key code, the key's code on the keyboard
-// (the X keycode) and its keysym.
+// A key as the keyboard reports it to Qt: Qt's key code, the key's code on the keyboard (the X
+// keycode; the scan code on Windows) and its native key (the keysym; the virtual key on Windows).
 struct PhysicalKey {
     int qtKey;
     quint32 scanCode;
@@ -19,15 +19,13 @@ inline QKeyEvent keyEvent(QEvent::Type type, const PhysicalKey& key, bool autoRe
                      autoRepeat);
 }
 
-// Keys of the US layout on Xvfb.
-inline const PhysicalKey kControlLeft{Qt::Key_Control, 37, 0xffe3};
-inline const PhysicalKey kControlRight{Qt::Key_Control, 105, 0xffe4};
-inline const PhysicalKey kShiftLeft{Qt::Key_Shift, 50, 0xffe1};
-inline const PhysicalKey kShiftRight{Qt::Key_Shift, 62, 0xffe2};
-inline const PhysicalKey kAltLeft{Qt::Key_Alt, 64, 0xffe9};
-inline const PhysicalKey kAltRight{Qt::Key_Alt, 108, 0xffea};
-inline const PhysicalKey kSuperLeft{Qt::Key_Super_L, 133, 0xffeb};
-inline const PhysicalKey kSuperRight{Qt::Key_Super_R, 134, 0xffec};
+// Keys of the US layout on Xvfb; the modifiers of both sides as each system reports them.
+}  // namespace zelvar::gui::testing
+
+#include "SidedKeys.h"
+
+namespace zelvar::gui::testing {
+
 inline const PhysicalKey kA{Qt::Key_A, 38, 'a', Qt::NoModifier, "a"};
 inline const PhysicalKey kB{Qt::Key_B, 56, 'b', Qt::NoModifier, "b"};
 inline const PhysicalKey kTab{Qt::Key_Tab, 23, 0xff09};

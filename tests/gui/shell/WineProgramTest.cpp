@@ -116,10 +116,24 @@ protected:
         return *window;
     }
 
+    // Where the button's face shows `colour` beside its symbol: the button rises above a notice,
+    // by the notice's height. Nothing when it does not show that colour.
+    static std::optional<int> buttonAt(const ClientWindow& window, unsigned long colour) {
+        for (int y = 60; y < 200; ++y) {
+            if (near(window.colourAt(kFaceX, y), colour)) {
+                return y + 10;  // inside the round face, below its top edge
+            }
+        }
+        return std::nullopt;
+    }
+
     void click(const ClientWindow& window, int x, int y) {
         const auto at = window.geometry();
         hands_.click(at.x + x, at.y + y);
         std::this_thread::sleep_for(200ms);
+        // Away again, so that no hover look changes the colours the test reads.
+        hands_.movePointer(5, 5);
+        std::this_thread::sleep_for(100ms);
     }
 
     // The receiving window, started and given the focus.
@@ -193,7 +207,9 @@ TEST_F(WineProgramTest, RecordStartTypeAndStop) {
     // Its notice: start the listener to use the new hotkey.
     EXPECT_TRUE(eventually([&] { return near(window.colourAt(100, 190), kNotice); }));
 
-    click(window, kButtonX, kButtonY - 56);  // the button has risen above the notice
+    const auto play = buttonAt(window, kPlayColour);
+    ASSERT_TRUE(play.has_value());
+    click(window, kButtonX, *play);
     ASSERT_TRUE(eventually(
         [&] {
             const auto pid = folder_.read("PID.txt");
@@ -204,10 +220,7 @@ TEST_F(WineProgramTest, RecordStartTypeAndStop) {
     EXPECT_TRUE(eventually([&] {
         return countLines(program_->output(), "$ quorvel \"ctrl + alt + s\"") == 1;
     })) << program_->output();
-    EXPECT_TRUE(eventually([&] {
-        return near(window.colourAt(kFaceX, kButtonY), kStopColour) ||
-               near(window.colourAt(kFaceX, kButtonY - 56), kStopColour);
-    }));
+    EXPECT_TRUE(eventually([&] { return buttonAt(window, kStopColour).has_value(); }));
 
     startReceiver();
     for (int press = 1; press <= 3; ++press) {
@@ -219,9 +232,9 @@ TEST_F(WineProgramTest, RecordStartTypeAndStop) {
     XRaiseWindow(display_, window.id());
     XSync(display_, False);
     std::this_thread::sleep_for(300ms);
-    const int buttonY =
-        near(window.colourAt(kFaceX, kButtonY), kStopColour) ? kButtonY : kButtonY - 56;
-    click(window, kButtonX, buttonY);
+    const auto stop = buttonAt(window, kStopColour);
+    ASSERT_TRUE(stop.has_value());
+    click(window, kButtonX, *stop);
     const std::string pid = folder_.read("PID.txt").value_or("");
     EXPECT_TRUE(eventually([&] {
         return program_->output().find("No hotkey listener runs as process " + pid) !=
