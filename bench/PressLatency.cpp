@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
         keys.push_back(XKeysymToKeycode(display, XStringToKeysym(argv[i])));
     }
     const int screen = DefaultScreen(display);
-    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 200,
-                                              100, 0, 0, WhitePixel(display, screen));
+    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 200, 100,
+                                              0, 0, WhitePixel(display, screen));
     XSelectInput(display, window, KeyPressMask | StructureNotifyMask);
     XMapRaised(display, window);
     XEvent mapped;

@@ -1,4 +1,6 @@
 #include <QWidget>
+
+// After Qt, whose headers expect no min and max macros.
 #include <windows.h>
 
 #include "KeyboardCapture.h"
