@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages that building and testing need (as root; skips what is there).
 set -euo pipefail
 packages=(
-    cmake g++ make pkg-config ninja-build dpkg-dev
+    cmake g++ make pkg-config ninja-build dpkg-dev ccache
     libgtest-dev
     libx11-dev libxtst-dev libxres-dev libxi-dev libxkbcommon-dev
     qt6-base-dev fonts-dejavu-core

@@ -8,6 +8,12 @@ jobs=$(nproc)
 
 "$root/scripts/install-deps.sh"
 
+# Every run builds its trees afresh (CI starts from a clean clone): a compiler cache shared by the
+# runs on this machine makes the later ones quick. Paths under the clone count as relative, so
+# clones in other folders share it.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+cached=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
 # Qt for Windows is built once per machine (scripts/build-windows-qt.sh). Where it is missing it
 # builds in the background while the Linux trees build and their tests run, which mostly wait.
 qt_output=$(mktemp)
@@ -15,16 +21,16 @@ qt_report=$(mktemp)
 "$root/scripts/build-windows-qt.sh" >"$qt_output" 2>"$qt_report" &
 qt_job=$!
 
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cached[@]}" \
     -DZELVAR_WINDOWS_BUILD_DIR="$root/build-windows" >/dev/null
 cmake --build "$root/build" -j"$jobs"
 
-cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZELVAR_SANITIZE=ON \
+cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZELVAR_SANITIZE=ON "${cached[@]}" \
     -DZELVAR_DISPLAY_TESTS=OFF -DZELVAR_BUILD_GUI=ON >/dev/null
 cmake --build "$root/build-asan" -j"$jobs"
 
 # The fuzz targets, built with clang and libFuzzer; each runs for a few seconds below.
-CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cached[@]}" \
     -DZELVAR_FUZZ=ON -DZELVAR_FUZZ_SECONDS=5 >/dev/null
 cmake --build "$root/build-fuzz" -j"$jobs"
 
@@ -50,7 +56,7 @@ qt_for_windows=$(tail -n 1 "$qt_output")
 rm -f "$qt_output" "$qt_report"
 
 # Both Windows programs and their tests, cross-built with mingw-w64, run under Wine.
-cmake -S "$root" -B "$root/build-windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$root" -B "$root/build-windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cached[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DZELVAR_BUILD_GUI=ON \
     -DCMAKE_PREFIX_PATH="$qt_for_windows" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DZELVAR_DISPLAY_TESTS=OFF >/dev/null
