@@ -13,6 +13,7 @@
 #include "ListenerProcess.h"
 #include "OpenDisplay.h"
 #include "StateFolder.h"
+#include "TextLines.h"
 #include "WindowTitled.h"
 #include "XTestHands.h"
 
@@ -23,18 +24,9 @@ using zelvar::testing::XTestHands;
 
 namespace {
 
-const std::filesystem::path kWine = "/usr/bin/wine";
+using zelvar::testing::countLines;
 
-// Lines as a Windows program writes them, with or without a carriage return before the feed.
-int countLines(std::string text, const std::string& line) {
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    int count = 0;
-    for (auto at = text.find(line + "\n"); at != std::string::npos;
-         at = text.find(line + "\n", at + 1)) {
-        count += (at == 0 || text[at - 1] == '\n') ? 1 : 0;
-    }
-    return count;
-}
+const std::filesystem::path kWine = "/usr/bin/wine";
 
 class WineListenerTest : public ::testing::Test {
 protected:

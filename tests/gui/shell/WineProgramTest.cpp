@@ -15,6 +15,7 @@
 #include "ListenerProcess.h"
 #include "OpenDisplay.h"
 #include "StateFolder.h"
+#include "TextLines.h"
 #include "WindowManager.h"
 #include "WindowTitled.h"
 #include "XTestHands.h"
@@ -27,6 +28,8 @@ using zelvar::testing::WindowManager;
 using zelvar::testing::XTestHands;
 
 namespace {
+
+using zelvar::testing::countLines;
 
 const std::filesystem::path kWine = "/usr/bin/wine";
 const std::string kTitle = "Zelvar(\xC3\x9F) Hotkey Program";
@@ -64,17 +67,6 @@ bool near(unsigned long seen, unsigned long expected) {
         }
     }
     return true;
-}
-
-// Lines as a Windows program writes them, with or without a carriage return before the feed.
-int countLines(std::string text, const std::string& line) {
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    int count = 0;
-    for (auto at = text.find(line + "\n"); at != std::string::npos;
-         at = text.find(line + "\n", at + 1)) {
-        count += (at == 0 || text[at - 1] == '\n') ? 1 : 0;
-    }
-    return count;
 }
 
 class WineProgramTest : public ::testing::Test {
