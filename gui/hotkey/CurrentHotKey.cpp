@@ -1,10 +1,10 @@
-#include "CurrentHotKey.h"
+#include "hotkey/CurrentHotKey.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "HotKeyDisplay.h"
-#include "TargetHandle.h"
+#include "hotkey/HotKeyDisplay.h"
+#include "common/TargetHandle.h"
 
 namespace zelvar::gui {
 

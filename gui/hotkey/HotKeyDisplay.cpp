@@ -1,4 +1,4 @@
-#include "HotKeyDisplay.h"
+#include "hotkey/HotKeyDisplay.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "HotkeyCheck.h"
-#include "HotkeyNames.h"
-#include "KeyboardCapture.h"
-#include "ListenerProbe.h"
-#include "SimpleSnackBar.h"
-#include "StartupHotkey.h"
-#include "StateFileTasks.h"
+#include "hotkey/HotkeyCheck.h"
+#include "hotkey/HotkeyNames.h"
+#include "hotkey/KeyboardCapture.h"
+#include "listener_control/ListenerProbe.h"
+#include "common/SimpleSnackBar.h"
+#include "common/StartupHotkey.h"
+#include "common/StateFileTasks.h"
 
 namespace zelvar::gui {
 

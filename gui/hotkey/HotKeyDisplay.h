@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <vector>
 
-#include "RecordedKey.h"
-#include "StateFileTasks.h"
+#include "hotkey/RecordedKey.h"
+#include "common/StateFileTasks.h"
 
 namespace zelvar::gui {
 

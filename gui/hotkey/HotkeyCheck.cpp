@@ -1,11 +1,11 @@
-#include "HotkeyCheck.h"
+#include "hotkey/HotkeyCheck.h"
 
 #include <QStringList>
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "SimpleSnackBar.h"
+#include "common/SimpleSnackBar.h"
 
 namespace zelvar::gui {
 

@@ -1,4 +1,4 @@
-#include "HotkeyNames.h"
+#include "hotkey/HotkeyNames.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <vector>
 
-#include "RecordedKey.h"
+#include "hotkey/RecordedKey.h"
 
 namespace zelvar::gui {
 

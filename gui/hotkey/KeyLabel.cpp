@@ -1,8 +1,8 @@
-#include "KeyLabel.h"
+#include "hotkey/KeyLabel.h"
 
 #include <QKeyEvent>
 
-#include "KeySide.h"
+#include "hotkey/KeySide.h"
 
 namespace zelvar::gui {
 

@@ -1,6 +1,6 @@
 #include <QKeyEvent>
 
-#include "KeySide.h"
+#include "hotkey/KeySide.h"
 
 namespace zelvar::gui {
 

@@ -3,7 +3,7 @@
 // After Qt, whose headers expect no min and max macros.
 #include <windows.h>
 
-#include "KeyboardCapture.h"
+#include "hotkey/KeyboardCapture.h"
 
 namespace zelvar::gui {
 

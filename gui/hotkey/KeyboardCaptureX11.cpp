@@ -1,6 +1,6 @@
 #include <QWidget>
 
-#include "KeyboardCapture.h"
+#include "hotkey/KeyboardCapture.h"
 
 namespace zelvar::gui {
 

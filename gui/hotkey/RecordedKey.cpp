@@ -1,9 +1,9 @@
-#include "RecordedKey.h"
+#include "hotkey/RecordedKey.h"
 
 #include <QKeyEvent>
 
-#include "KeyLabel.h"
-#include "KeySide.h"
+#include "hotkey/KeyLabel.h"
+#include "hotkey/KeySide.h"
 
 namespace zelvar::gui {
 

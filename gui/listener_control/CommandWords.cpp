@@ -1,4 +1,4 @@
-#include "CommandWords.h"
+#include "listener_control/CommandWords.h"
 
 #include <QRegularExpression>
 

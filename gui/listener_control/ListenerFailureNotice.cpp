@@ -1,7 +1,7 @@
-#include "ListenerFailureNotice.h"
+#include "listener_control/ListenerFailureNotice.h"
 
 #include "ListenerExitCode.h"
-#include "RunHotkeyListenerButton.h"
+#include "listener_control/RunHotkeyListenerButton.h"
 
 namespace zelvar::gui {
 

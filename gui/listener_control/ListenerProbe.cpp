@@ -1,12 +1,12 @@
-#include "ListenerProbe.h"
+#include "listener_control/ListenerProbe.h"
 
 #include <QPointer>
 #include <iostream>
 
 #include "NumberRule.h"
-#include "ProcessOutputRunner.h"
-#include "StateFileTasks.h"
-#include "TaskCommands.h"
+#include "listener_control/ProcessOutputRunner.h"
+#include "common/StateFileTasks.h"
+#include "listener_control/TaskCommands.h"
 
 namespace zelvar::gui {
 

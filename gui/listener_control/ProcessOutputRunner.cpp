@@ -1,4 +1,4 @@
-#include "ProcessOutputRunner.h"
+#include "listener_control/ProcessOutputRunner.h"
 
 #include <QProcess>
 

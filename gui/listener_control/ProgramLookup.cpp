@@ -1,4 +1,4 @@
-#include "ProgramLookup.h"
+#include "listener_control/ProgramLookup.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,18 +1,18 @@
-#include "RunHotkeyListenerButton.h"
+#include "listener_control/RunHotkeyListenerButton.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <iostream>
 #include <memory>
 
-#include "CommandWords.h"
-#include "ListenerFailureNotice.h"
-#include "ListenerProbe.h"
-#include "ShellCommandRunner.h"
-#include "SimpleSnackBar.h"
-#include "StateFileTasks.h"
-#include "TargetHandle.h"
-#include "TaskCommands.h"
+#include "listener_control/CommandWords.h"
+#include "listener_control/ListenerFailureNotice.h"
+#include "listener_control/ListenerProbe.h"
+#include "listener_control/ShellCommandRunner.h"
+#include "common/SimpleSnackBar.h"
+#include "common/StateFileTasks.h"
+#include "common/TargetHandle.h"
+#include "listener_control/TaskCommands.h"
 
 namespace zelvar::gui {
 

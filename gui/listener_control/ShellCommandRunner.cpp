@@ -1,4 +1,4 @@
-#include "ShellCommandRunner.h"
+#include "listener_control/ShellCommandRunner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,9 +6,9 @@
 #include <iostream>
 #include <vector>
 
-#include "CommandWords.h"
-#include "ProgramLookup.h"
-#include "TaskCommands.h"
+#include "listener_control/CommandWords.h"
+#include "listener_control/ProgramLookup.h"
+#include "listener_control/TaskCommands.h"
 
 namespace zelvar::gui {
 

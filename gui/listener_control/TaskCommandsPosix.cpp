@@ -1,6 +1,6 @@
 #include <QRegularExpression>
 
-#include "TaskCommands.h"
+#include "listener_control/TaskCommands.h"
 
 namespace zelvar::gui::TaskCommands {
 

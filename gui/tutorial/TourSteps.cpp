@@ -1,4 +1,4 @@
-#include "TourSteps.h"
+#include "tutorial/TourSteps.h"
 
 namespace zelvar::gui {
 

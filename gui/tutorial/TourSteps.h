@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "TutorialStep.h"
+#include "tutorial/TutorialStep.h"
 
 namespace zelvar::gui {
 

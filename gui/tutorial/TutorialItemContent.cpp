@@ -1,4 +1,4 @@
-#include "TutorialItemContent.h"
+#include "tutorial/TutorialItemContent.h"
 
 #include <QPainter>
 #include <algorithm>

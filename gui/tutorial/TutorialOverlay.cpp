@@ -1,9 +1,9 @@
-#include "TutorialOverlay.h"
+#include "tutorial/TutorialOverlay.h"
 
 #include <QWidget>
 
-#include "TargetHandle.h"
-#include "TutorialStepLayer.h"
+#include "common/TargetHandle.h"
+#include "tutorial/TutorialStepLayer.h"
 
 namespace zelvar::gui {
 

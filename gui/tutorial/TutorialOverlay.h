@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "TutorialStep.h"
-#include "TutorialStepLayer.h"
+#include "tutorial/TutorialStep.h"
+#include "tutorial/TutorialStepLayer.h"
 
 class QWidget;
 

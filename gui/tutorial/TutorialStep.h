@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QString>
 
-#include "HighlightShape.h"
+#include "tutorial/HighlightShape.h"
 
 namespace zelvar::gui {
 

@@ -1,11 +1,11 @@
-#include "TutorialStepLayer.h"
+#include "tutorial/TutorialStepLayer.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "TutorialItemContent.h"
+#include "tutorial/TutorialItemContent.h"
 
 namespace zelvar::gui {
 

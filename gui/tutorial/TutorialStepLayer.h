@@ -5,7 +5,7 @@
 #include <QRectF>
 #include <QWidget>
 
-#include "HighlightShape.h"
+#include "tutorial/HighlightShape.h"
 
 namespace zelvar::gui {
 

@@ -1,4 +1,4 @@
-#include "WhenLaidOut.h"
+#include "tutorial/WhenLaidOut.h"
 
 #include <QEvent>
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include <regex>
 
 #include "FuzzCheck.h"
-#include "HotkeyCheck.h"
+#include "hotkey/HotkeyCheck.h"
 
 namespace {
 

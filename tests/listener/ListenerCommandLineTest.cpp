@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "ListenerProcess.h"
+#include "ChildProgram.h"
 #include "StateFolder.h"
 
 namespace zelvar::testing {
@@ -16,7 +16,7 @@ class ListenerCommandLine : public ::testing::TestWithParam<std::vector<std::str
 TEST_P(ListenerCommandLine, WrongArgumentCountsGiveUsageAndStatusOne) {
     StateFolder folder;
     folder.write("PID.txt", "17");
-    ListenerProcess listener(listenerProgram(), GetParam(), folder.root(), {{"DISPLAY", ":9876"}});
+    ChildProgram listener(listenerProgram(), GetParam(), folder.root(), {{"DISPLAY", ":9876"}});
     EXPECT_EQ(listener.waitForExit(5s), 1);
     EXPECT_EQ(listener.output().rfind("Usage: ", 0), 0u) << listener.output();
     EXPECT_NE(listener.output().find("<hotkey>"), std::string::npos);
@@ -32,7 +32,7 @@ TEST(ListenerWithoutDisplay, ReportsTheMissingDisplayAndLeavesTheStateFilesAlone
     StateFolder folder;
     folder.write("PID.txt", "17");
     folder.write("currentHotkey.txt", "ctrl + b");
-    ListenerProcess listener(listenerProgram(), {"ctrl + alt + a"}, folder.root(),
+    ChildProgram listener(listenerProgram(), {"ctrl + alt + a"}, folder.root(),
                              {{"DISPLAY", ":9876"}});
     EXPECT_EQ(listener.waitForExit(5s), 3);
     EXPECT_EQ(folder.read("PID.txt"), "17");

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "ListenerProcess.h"
+#include "ChildProgram.h"
 #include "OpenDisplay.h"
 #include "ReceiverWindow.h"
 #include "StateFolder.h"
@@ -88,10 +88,10 @@ protected:
     }
 
     // The listener runs until the test ends, and its grabs are gone before the next test.
-    ListenerProcess* startListener(const std::string& hotkey) {
-        listeners.push_back(std::make_unique<ListenerProcess>(listenerProgram(),
+    ChildProgram* startListener(const std::string& hotkey) {
+        listeners.push_back(std::make_unique<ChildProgram>(listenerProgram(),
                                                               std::vector{hotkey}, folder.root()));
-        ListenerProcess* listener = listeners.back().get();
+        ChildProgram* listener = listeners.back().get();
         EXPECT_TRUE(listener->waitForOutput(kReady, 1, 5s))
             << "listener not ready; stderr: " << listener->errors();
         return listener;
@@ -137,7 +137,7 @@ protected:
     }
 
     StateFolder folder;
-    std::vector<std::unique_ptr<ListenerProcess>> listeners;
+    std::vector<std::unique_ptr<ChildProgram>> listeners;
     std::unique_ptr<ReceiverWindow> receiver;
     std::unique_ptr<XTestHands> hands;
 };
@@ -315,7 +315,7 @@ TEST_F(ListenerDisplayTest, AHotkeyHeldByAnotherClientIsReported) {
              GrabModeAsync);
     XSync(other, False);
 
-    ListenerProcess listener(listenerProgram(), {"ctrl + alt + a"}, folder.root());
+    ChildProgram listener(listenerProgram(), {"ctrl + alt + a"}, folder.root());
     const auto status = listener.waitForExit(5s);
     XCloseDisplay(other);
     ASSERT_TRUE(status.has_value());
@@ -331,7 +331,7 @@ TEST_F(ListenerDisplayTest, AHotkeyHeldByAnotherClientIsReported) {
 struct FailureBesideListener {
     const char* label;
     std::string hotkey;
-    ListenerProcess::Environment environment;
+    ChildProgram::Environment environment;
     int status;
     bool anotherProgramHoldsIt = false;  // ctrl + alt + b, grabbed by another client
     bool hotkeyFileInTheWay = false;     // the hotkey file cannot be replaced
@@ -363,7 +363,7 @@ TEST_P(FailedStartBesideListener, LeavesTheRunningListenerAndTheStateFilesAsThey
         std::filesystem::create_directories(folder.file("currentHotkey.txt") / "in the way");
     }
     {
-        ListenerProcess failing(listenerProgram(), {failure.hotkey}, folder.root(),
+        ChildProgram failing(listenerProgram(), {failure.hotkey}, folder.root(),
                                 failure.environment);
         EXPECT_EQ(failing.waitForExit(5s), failure.status) << failing.errors();
         EXPECT_EQ(lineCount(failing.errors()), 1) << failing.errors();
@@ -405,11 +405,11 @@ class SimultaneousStarts : public ListenerDisplayTest {
 protected:
     void startTogetherAndSettle(int rounds, int together) {
         const std::vector<KeySym> keys{XK_Control_L, XK_Alt_L, XK_s};
-        std::unique_ptr<ListenerProcess> survivor;
+        std::unique_ptr<ChildProgram> survivor;
         for (int round = 0; round < rounds; ++round) {
-            std::vector<std::unique_ptr<ListenerProcess>> started;
+            std::vector<std::unique_ptr<ChildProgram>> started;
             for (int i = 0; i < together; ++i) {
-                started.push_back(std::make_unique<ListenerProcess>(
+                started.push_back(std::make_unique<ChildProgram>(
                     listenerProgram(), std::vector<std::string>{"ctrl + alt + s"}, folder.root()));
             }
             // Each takes over in turn, so each gets as far as listening.
@@ -450,7 +450,7 @@ TEST_F(SimultaneousStarts, ABurstOfTenSettlesToOneListeningListener) {
 
 struct FailureCase {
     std::string hotkey;
-    ListenerProcess::Environment environment;
+    ChildProgram::Environment environment;
     int status;
     std::string report;
 };
@@ -464,7 +464,7 @@ class StartFailureTable : public ListenerDisplayTest,
 
 TEST_P(StartFailureTable, EndsWithItsOwnStatusAndAOneLineReport) {
     const FailureCase& failure = GetParam();
-    ListenerProcess listener(listenerProgram(), {failure.hotkey}, folder.root(),
+    ChildProgram listener(listenerProgram(), {failure.hotkey}, folder.root(),
                              failure.environment);
     const auto status = listener.waitForExit(5s);
     ASSERT_TRUE(status.has_value());
@@ -551,7 +551,7 @@ TEST_F(ListenerDisplayTest, AHundredKeyboardMappingChangesInASecondLeaveItWorkin
 // The display goes away (the X server ends): the listener ends with its status and one line.
 TEST(ListenerDisplayLost, EndsWithItsStatusAndAReport) {
     StateFolder folder;
-    ListenerProcess server("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp"}, folder.root());
+    ChildProgram server("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp"}, folder.root());
     std::string number;
     for (int attempt = 0; attempt < 100 && number.empty(); ++attempt) {
         std::this_thread::sleep_for(50ms);
@@ -561,7 +561,7 @@ TEST(ListenerDisplayLost, EndsWithItsStatusAndAReport) {
         }
     }
     ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << server.errors();
-    ListenerProcess listener(listenerProgram(), {"ctrl + alt + s"}, folder.root(),
+    ChildProgram listener(listenerProgram(), {"ctrl + alt + s"}, folder.root(),
                              {{"DISPLAY", ":" + number}});
     ASSERT_TRUE(listener.waitForOutput(kReady, 1, 5s)) << listener.errors();
     ::kill(server.pid(), SIGTERM);

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "ListenerProcess.h"
+#include "ChildProgram.h"
 #include "NestedKeyboardServer.h"
 #include "ReceiverWindow.h"
 #include "StateFolder.h"
@@ -69,11 +69,11 @@ protected:
         server->setLayout("us");
     }
 
-    ListenerProcess* startListener(const std::string& hotkey) {
-        listeners.push_back(std::make_unique<ListenerProcess>(
+    ChildProgram* startListener(const std::string& hotkey) {
+        listeners.push_back(std::make_unique<ChildProgram>(
             listenerProgram(), std::vector{hotkey}, folder.root(),
-            ListenerProcess::Environment{{"DISPLAY", server->name()}}));
-        ListenerProcess* listener = listeners.back().get();
+            ChildProgram::Environment{{"DISPLAY", server->name()}}));
+        ChildProgram* listener = listeners.back().get();
         EXPECT_TRUE(listener->waitForOutput("Listening for hotkey", 1, 5s))
             << "listener not ready; stderr: " << listener->errors();
         receiver->focus();
@@ -124,7 +124,7 @@ protected:
 
     static NestedKeyboardServer* server;
     StateFolder folder;
-    std::vector<std::unique_ptr<ListenerProcess>> listeners;
+    std::vector<std::unique_ptr<ChildProgram>> listeners;
     std::unique_ptr<XTestHands> hands;
     std::unique_ptr<ReceiverWindow> receiver;
 };
@@ -370,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"RussianGroupActive", "us,ru", 1, "ctrl + alt + a", XK_a}),
     [](const auto& info) { return info.param.name; });
 
-bool waitForErrors(ListenerProcess& listener, const std::string& text) {
+bool waitForErrors(ChildProgram& listener, const std::string& text) {
     const auto until = std::chrono::steady_clock::now() + 5s;
     while (listener.errors().find(text) == std::string::npos) {
         if (std::chrono::steady_clock::now() > until) {

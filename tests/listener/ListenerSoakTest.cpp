@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "ListenerProcess.h"
+#include "ChildProgram.h"
 #include "ReceiverWindow.h"
 #include "StateFolder.h"
 #include "XClientWatch.h"
@@ -31,7 +31,7 @@ TEST_P(ListenerSoak, EveryPressGivesExactlyOneSharpS) {
     ReceiverWindow receiver;
     pid_t pid = 0;
     {
-        ListenerProcess listener(listenerProgram(), {"ctrl + alt + s"}, folder.root());
+        ChildProgram listener(listenerProgram(), {"ctrl + alt + s"}, folder.root());
         pid = listener.pid();
         ASSERT_TRUE(listener.waitForOutput("Listening for hotkey", 1, 5s)) << listener.errors();
         receiver.focus();

@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-#include "ListenerProcess.h"
+#include "ChildProgram.h"
 #include "OpenDisplay.h"
 #include "StateFolder.h"
 #include "TextLines.h"
@@ -18,7 +18,7 @@
 #include "XTestHands.h"
 
 using namespace std::chrono_literals;
-using zelvar::testing::ListenerProcess;
+using zelvar::testing::ChildProgram;
 using zelvar::testing::StateFolder;
 using zelvar::testing::XTestHands;
 
@@ -42,7 +42,7 @@ protected:
 
     // The receiving window, started and given the focus.
     void startReceiver() {
-        receiver_ = std::make_unique<ListenerProcess>(
+        receiver_ = std::make_unique<ChildProgram>(
             kWine, std::vector<std::string>{ZELVAR_WIN32_RECEIVER}, folder_.root());
         ASSERT_TRUE(receiver_->waitForOutput("ready", 1, 60s)) << receiver_->errors();
         Window window = 0;
@@ -58,8 +58,8 @@ protected:
         std::this_thread::sleep_for(300ms);
     }
 
-    ListenerProcess& startListener(const std::vector<std::string>& arguments) {
-        listeners_.push_back(std::make_unique<ListenerProcess>(
+    ChildProgram& startListener(const std::vector<std::string>& arguments) {
+        listeners_.push_back(std::make_unique<ChildProgram>(
             kWine,
             [&] {
                 std::vector<std::string> all{ZELVAR_WINDOWS_LISTENER};
@@ -84,13 +84,13 @@ protected:
     Display* display_ = nullptr;
     StateFolder folder_;
     XTestHands hands_;
-    std::unique_ptr<ListenerProcess> receiver_;
-    std::vector<std::unique_ptr<ListenerProcess>> listeners_;
+    std::unique_ptr<ChildProgram> receiver_;
+    std::vector<std::unique_ptr<ChildProgram>> listeners_;
 };
 
 TEST_F(WineListenerTest, WrongArgumentsGiveTheUsageAndTouchNothing) {
     for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"ctrl", "+", "a"}}) {
-        ListenerProcess& listener = startListener(arguments);
+        ChildProgram& listener = startListener(arguments);
         ASSERT_EQ(listener.waitForExit(60s), std::optional<int>(1));
         EXPECT_EQ(listener.output().rfind("Usage: ", 0), 0u) << listener.output();
         EXPECT_NE(listener.output().find("<hotkey>"), std::string::npos);
@@ -114,7 +114,7 @@ class WineHotkeys : public WineListenerTest, public ::testing::WithParamInterfac
 TEST_P(WineHotkeys, EachPressTypesOneSharpSAndLeavesNothingHeld) {
     const HotkeyCase& hotkey = GetParam();
     startReceiver();
-    ListenerProcess& listener = startListener({hotkey.hotkey});
+    ChildProgram& listener = startListener({hotkey.hotkey});
     ASSERT_TRUE(listener.waitForOutput("Listening for hotkey", 1, 60s)) << listener.errors();
     const auto pid = folder_.read("PID.txt");
     ASSERT_TRUE(pid.has_value());
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WineListenerTest, EveryTapWhileTheModifiersStayDownTypesSharpS) {
     startReceiver();
-    ListenerProcess& listener = startListener({"ctrl + alt + s"});
+    ChildProgram& listener = startListener({"ctrl + alt + s"});
     ASSERT_TRUE(listener.waitForOutput("Listening for hotkey", 1, 60s)) << listener.errors();
     hands_.press(XK_Control_L);
     hands_.press(XK_Alt_L);
@@ -187,7 +187,7 @@ class WineTwoKeyHotkey : public WineListenerTest,
 TEST_P(WineTwoKeyHotkey, HoldsItsFirstKeyBackUntilTheCombinationIsDecided) {
     const HeldBackCase& heldBack = GetParam();
     startReceiver();
-    ListenerProcess& listener = startListener({"ctrl + a + b"});
+    ChildProgram& listener = startListener({"ctrl + a + b"});
     ASSERT_TRUE(listener.waitForOutput("Listening for hotkey", 1, 60s)) << listener.errors();
     for (const KeySym key : heldBack.keys) {
         hands_.press(key);
@@ -225,9 +225,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WineListenerTest, TheNewerListenerTakesOver) {
     startReceiver();
-    ListenerProcess& older = startListener({"ctrl + alt + s"});
+    ChildProgram& older = startListener({"ctrl + alt + s"});
     ASSERT_TRUE(older.waitForOutput("Listening for hotkey", 1, 60s)) << older.errors();
-    ListenerProcess& newer = startListener({"ctrl + alt + s"});
+    ChildProgram& newer = startListener({"ctrl + alt + s"});
     ASSERT_TRUE(newer.waitForOutput("Listening for hotkey", 1, 60s)) << newer.errors();
     EXPECT_EQ(older.waitForExit(10s), std::optional<int>(0)) << older.errors();
     hands_.pressTogether({XK_Control_L, XK_Alt_L, XK_s});
@@ -237,7 +237,7 @@ TEST_F(WineListenerTest, TheNewerListenerTakesOver) {
 
 TEST_F(WineListenerTest, AHotkeyOfAnotherProgramIsRefused) {
     startReceiver();
-    ListenerProcess& listener = startListener({"ctrl + alt + h"});
+    ChildProgram& listener = startListener({"ctrl + alt + h"});
     EXPECT_EQ(listener.waitForExit(60s), std::optional<int>(5)) << listener.output();
     EXPECT_NE(listener.errors().find("in use"), std::string::npos) << listener.errors();
 }
@@ -246,14 +246,14 @@ TEST_F(WineListenerTest, AHotkeyOfAnotherProgramIsRefused) {
 // the running one stays named in the PID file and keeps typing.
 TEST_F(WineListenerTest, AFailedStartLeavesTheRunningListenerTyping) {
     startReceiver();
-    ListenerProcess& running = startListener({"ctrl + alt + s"});
+    ChildProgram& running = startListener({"ctrl + alt + s"});
     ASSERT_TRUE(running.waitForOutput("Listening for hotkey", 1, 60s)) << running.errors();
     const auto pid = folder_.read("PID.txt");
     const std::vector<std::pair<const char*, int>> failures{{"ctrl + foo", 4},
                                                             {"ctrl + alt + h", 5}};
     int typed = 0;
     for (const auto& [hotkey, status] : failures) {
-        ListenerProcess& failing = startListener({hotkey});
+        ChildProgram& failing = startListener({hotkey});
         EXPECT_EQ(failing.waitForExit(60s), std::optional<int>(status)) << failing.errors();
         EXPECT_EQ(folder_.read("PID.txt"), pid);
         EXPECT_EQ(folder_.read("currentHotkey.txt"), std::optional<std::string>("ctrl + alt + s"));

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "ListenerProcess.h"
+#include "ChildProgram.h"
 #include "OpenDisplay.h"
 #include "XClientWatch.h"
 #include "XProperties.h"
@@ -31,7 +31,7 @@ WindowManager::WindowManager() {
     }
     // A manager that finds another still leaving gives up at once; it is started again then.
     for (int attempt = 0; attempt < 5 && !ready_; ++attempt) {
-        process_ = std::make_unique<ListenerProcess>("/usr/bin/openbox",
+        process_ = std::make_unique<ChildProgram>("/usr/bin/openbox",
                                                      std::vector<std::string>{"--sm-disable"},
                                                      std::filesystem::temp_directory_path());
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -4,7 +4,7 @@
 
 namespace zelvar::testing {
 
-class ListenerProcess;
+class ChildProgram;
 
 // A real window manager (Openbox) on the test display for as long as this lives, so that
 // windows are framed, moved, minimised and constrained as on a desktop.
@@ -18,7 +18,7 @@ public:
     bool ready() const { return ready_; }
 
 private:
-    std::unique_ptr<ListenerProcess> process_;
+    std::unique_ptr<ChildProgram> process_;
     bool ready_ = false;
 };
 

@@ -9,13 +9,13 @@
 
 #include "AppUnderTest.h"
 #include "CapturedStdout.h"
-#include "HotKeyDisplay.h"
+#include "hotkey/HotKeyDisplay.h"
 #include "KeyEvents.h"
-#include "ObscuredTextFieldSample.h"
+#include "app/ObscuredTextFieldSample.h"
 #include "ScopedWorkingDirectory.h"
 #include "SmallFileSystem.h"
-#include "StartupHotkey.h"
-#include "StateFileTasks.h"
+#include "common/StartupHotkey.h"
+#include "common/StateFileTasks.h"
 #include "StateFolder.h"
 
 using namespace std::chrono_literals;

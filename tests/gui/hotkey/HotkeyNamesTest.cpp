@@ -1,10 +1,10 @@
 #include <QTest>
 
-#include "HotkeyNames.h"
+#include "hotkey/HotkeyNames.h"
 #include "KeyEvents.h"
-#include "KeyLabel.h"
+#include "hotkey/KeyLabel.h"
 #include "KeyName.h"
-#include "RecordedKey.h"
+#include "hotkey/RecordedKey.h"
 
 using namespace zelvar::gui::testing;
 using zelvar::gui::hotkeyText;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "ListenerProcess.h"
+#include "ChildProgram.h"
 #include "ReceiverWindow.h"
 #include "XClientWatch.h"
 #include "XTestHands.h"
@@ -22,7 +22,7 @@ ListenerRunResult pressUnderListener(const std::string& hotkey,
     ReceiverWindow receiver;
     pid_t pid = 0;
     {
-        ListenerProcess listener(listenerProgram(), {hotkey}, folder);
+        ChildProgram listener(listenerProgram(), {hotkey}, folder);
         pid = listener.pid();
         if (!listener.waitForOutput("Listening for hotkey", 1, 10s)) {
             result.report = "the listener did not start: " + listener.output() + listener.errors();

@@ -6,13 +6,13 @@
 #include <memory>
 
 #include "AppUnderTest.h"
-#include "HotKeyDisplay.h"
-#include "ListenerProcess.h"
+#include "hotkey/HotKeyDisplay.h"
+#include "ChildProgram.h"
 #include "ListenerRun.h"
-#include "ObscuredTextFieldSample.h"
-#include "PhysicalKeys.h"
+#include "app/ObscuredTextFieldSample.h"
+#include "KeyPresses.h"
 #include "ScopedWorkingDirectory.h"
-#include "StateFileTasks.h"
+#include "common/StateFileTasks.h"
 #include "StateFolder.h"
 
 using zelvar::gui::HotKeyDisplay;
@@ -89,7 +89,7 @@ private slots:
     void aRunningListenersHotkeyIsRecorded() {
         zelvar::testing::StateFolder folder;
         folder.write("newuser.txt", "false");
-        zelvar::testing::ListenerProcess listener(zelvar::testing::listenerProgram(),
+        zelvar::testing::ChildProgram listener(zelvar::testing::listenerProgram(),
                                                   {"ctrl + alt + k"}, folder.root());
         QVERIFY(listener.waitForOutput("Listening for hotkey", 1, std::chrono::seconds(5)));
         zelvar::testing::ScopedWorkingDirectory inside(folder.root());

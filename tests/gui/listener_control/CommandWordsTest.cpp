@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "CommandWords.h"
+#include "listener_control/CommandWords.h"
 
 using zelvar::gui::quoteAsOneWord;
 using zelvar::gui::splitCommands;

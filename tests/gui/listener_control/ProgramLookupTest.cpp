@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ProgramLookup.h"
+#include "listener_control/ProgramLookup.h"
 
 using zelvar::gui::findProgram;
 

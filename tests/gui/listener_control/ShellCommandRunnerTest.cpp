@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "CapturedStdout.h"
-#include "ShellCommandRunner.h"
+#include "listener_control/ShellCommandRunner.h"
 
 using zelvar::gui::ShellCommandRunner;
 using zelvar::testing::CapturedStdout;

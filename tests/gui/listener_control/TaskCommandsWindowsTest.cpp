@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "TaskCommands.h"
+#include "listener_control/TaskCommands.h"
 
 namespace TaskCommands = zelvar::gui::TaskCommands;
 

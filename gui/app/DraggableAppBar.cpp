@@ -1,0 +1,125 @@
+#include "app/DraggableAppBar.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include "app/ImageWidget.h"
+#include "common/TitleBarIcons.h"
+#include "app/TitleText.h"
+#include "app/WindowControl.h"
+
+namespace zelvar::gui {
+
+namespace {
+const QColor kBarColour = QColor::fromRgba(0xFF3082C5);
+const QColor kSymbolColour = QColor::fromRgba(0xFFFFFFFF);
+constexpr int kButtonSide = 40;
+}  // namespace
+
+DraggableAppBar::DraggableAppBar(WindowControl& window, QWidget* parent)
+    : QWidget(parent), window_(window) {
+    setObjectName(QStringLiteral("draggableAppBar"));
+    setFixedHeight(kHeight);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, kBarColour);
+    setPalette(colours);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 0, 8, 0);
+    row->setSpacing(0);
+    row->addWidget(new ImageWidget(this), 0, Qt::AlignVCenter);
+    row->addSpacing(10);
+    row->addWidget(new TitleText(QStringLiteral("Zelvar Hotkey"), this), 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    QToolButton* info = addButton(QStringLiteral("infoButton"), infoIcon(kSymbolColour), 25);
+    QToolButton* minimise =
+        addButton(QStringLiteral("minimiseButton"), minimiseIcon(kSymbolColour), 25);
+    QToolButton* close = addButton(QStringLiteral("closeButton"), closeIcon(kSymbolColour), 20);
+    row->addWidget(info, 0, Qt::AlignVCenter);
+    row->addWidget(minimise, 0, Qt::AlignVCenter);
+    row->addWidget(close, 0, Qt::AlignVCenter);
+
+    connect(info, &QToolButton::clicked, this, &DraggableAppBar::infoRequested);
+    connect(minimise, &QToolButton::clicked, this, [this, minimise] {
+        // The pointer's leave goes unreported once the window is gone: without this the hover
+        // look would still be there after a restore.
+        minimise->setAttribute(Qt::WA_UnderMouse, false);
+        minimise->update();
+        window_.minimize();
+    });
+    connect(close, &QToolButton::clicked, this, [this] { window_.close(); });
+
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->installEventFilter(this);
+    }
+}
+
+QToolButton* DraggableAppBar::addButton(const QString& name, const QIcon& icon, int iconSide) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setIcon(icon);
+    button->setIconSize(QSize(iconSide, iconSide));
+    button->setFixedSize(kButtonSide, kButtonSide);
+    button->setAutoRaise(true);
+    button->setStyleSheet(symbolButtonLooks());
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+bool DraggableAppBar::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* press = static_cast<QMouseEvent*>(event);
+            if (press->button() == Qt::LeftButton) {
+                pressed_ = true;
+                dragging_ = false;
+                pressPosition_ = press->globalPosition();
+                pressedWidget_ = qobject_cast<QWidget*>(watched);
+            }
+            return false;
+        }
+        case QEvent::MouseMove: {
+            auto* move = static_cast<QMouseEvent*>(event);
+            if (!pressed_ || !(move->buttons() & Qt::LeftButton)) {
+                return false;
+            }
+            if (dragging_) {
+                return true;
+            }
+            const QPointF travel = move->globalPosition() - pressPosition_;
+            if (travel.manhattanLength() < QApplication::startDragDistance()) {
+                return false;
+            }
+            dragging_ = true;
+            // The press becomes a drag: the button under it must not fire on release.
+            if (auto* button = qobject_cast<QAbstractButton*>(pressedWidget_.data())) {
+                button->setDown(false);
+            }
+            window_.startDragging();
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* release = static_cast<QMouseEvent*>(event);
+            if (release->button() != Qt::LeftButton) {
+                return false;
+            }
+            const bool wasDragging = dragging_;
+            pressed_ = false;
+            dragging_ = false;
+            if (wasDragging) {
+                if (auto* button = qobject_cast<QAbstractButton*>(pressedWidget_.data())) {
+                    button->setDown(false);
+                }
+            }
+            return wasDragging;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace zelvar::gui

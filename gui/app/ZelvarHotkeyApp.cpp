@@ -1,0 +1,48 @@
+#include "app/ZelvarHotkeyApp.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QVBoxLayout>
+
+#include "app/HomePage.h"
+#include "common/NoticeHost.h"
+#include "app/WindowSettings.h"
+
+namespace zelvar::gui {
+
+namespace {
+
+void applyTheme() {
+    QApplication::setApplicationDisplayName(kWindowTitle);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // One look on every system: Fusion, with the program's page colour and blue accents.
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+        QApplication::setStyle(fusion);
+    }
+    QPalette palette = QApplication::style()->standardPalette();
+    const QColor pageBackground = QColor::fromRgba(0xFF222222);
+    const QColor primary = QColor::fromRgba(0xFF2196F3);
+    palette.setColor(QPalette::Window, pageBackground);
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(0xFFFFFFFF));
+    palette.setColor(QPalette::ButtonText, QColor::fromRgba(0xFFFFFFFF));
+    palette.setColor(QPalette::Highlight, primary);
+    palette.setColor(QPalette::Link, primary);
+    QApplication::setPalette(palette);
+}
+
+}  // namespace
+
+ZelvarHotkeyApp::ZelvarHotkeyApp(WindowControl& window, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("zelvarHotkeyApp"));
+    applyTheme();
+    notices_ = new NoticeHost(this);
+    homePage_ = new HomePage(window, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(homePage_);
+    notices_->raise();
+}
+
+}  // namespace zelvar::gui

@@ -1,0 +1,38 @@
+#include <QApplication>
+#include <QIcon>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "app/QtScreenInfo.h"
+#include "app/QtWindowControl.h"
+#include "common/StartupHotkey.h"
+#include "common/StateFileTasks.h"
+#include "app/WindowPreparation.h"
+#include "app/ZelvarHotkeyApp.h"
+
+using namespace zelvar::gui;
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    // The taskbar's and the window switcher's picture of every window of the program.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/iconNoBG.png")));
+
+    QWidget window;
+    window.setObjectName(QStringLiteral("zelvarWindow"));
+    auto* content = new QVBoxLayout(&window);
+    content->setContentsMargins(0, 0, 0, 0);
+    QtWindowControl windowControl(window);
+    QtScreenInfo screens;
+
+    startWindowPreparation(windowControl, screens);
+
+    StateFileTasks::loadCurrentHotKey(&window, [&](const QString& hotkey) {
+        setStartupHotkey(hotkey);
+        content->addWidget(new ZelvarHotkeyApp(windowControl, &window));
+    });
+
+    const int status = QApplication::exec();
+    // A hotkey that was just recorded reaches its file before the program ends.
+    StateFileTasks::waitForPendingWork();
+    return status;
+}

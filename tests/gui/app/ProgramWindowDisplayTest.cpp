@@ -1,0 +1,322 @@
+// The GUI program itself, started as a user starts it, on a display with a window manager; the
+// test's hands are XTest's pointer and buttons.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <X11/keysym.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+#include "ClientWindow.h"
+#include "ChildProgram.h"
+#include "OpenDisplay.h"
+#include "ReceiverWindow.h"
+#include "StateFolder.h"
+#include "WindowManager.h"
+#include "XClientWatch.h"
+#include "XProperties.h"
+#include "XTestHands.h"
+
+using namespace std::chrono_literals;
+using zelvar::testing::ClientWindow;
+using zelvar::testing::ChildProgram;
+using zelvar::testing::ReceiverWindow;
+using zelvar::testing::StateFolder;
+using zelvar::testing::WindowManager;
+using zelvar::testing::XTestHands;
+
+namespace {
+
+const std::string kTitle = "Zelvar(\xC3\x9F) Hotkey Program";
+
+// The window follows the pointer from the moment the drag begins, so it trails the pointer by
+// the way the pointer went before the drag threshold was passed.
+constexpr int kDragLag = 12;
+
+bool near(int actual, int expected) {
+    return std::abs(actual - expected) <= kDragLag;
+}
+
+// Waits until `condition` holds, for at most `timeout`.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds timeout = 3s) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// 400 × 200, in the middle of the screen.
+void expectCentredAtItsSize(Display* display, const ClientWindow::Geometry& geometry) {
+    EXPECT_EQ(geometry.width, 400);
+    EXPECT_EQ(geometry.height, 200);
+    const Screen* screen = DefaultScreenOfDisplay(display);
+    EXPECT_EQ(geometry.x, WidthOfScreen(screen) / 2 - 200);
+    EXPECT_EQ(geometry.y, HeightOfScreen(screen) / 2 - 100);
+}
+
+class ProgramWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { windowManager_ = std::make_unique<WindowManager>(); }
+    static void TearDownTestSuite() { windowManager_.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(windowManager_->ready()) << "Openbox did not start";
+        display_ = zelvar::testing::openTestDisplay();
+        ASSERT_NE(display_, nullptr);
+        folder_.write("newuser.txt", "false");
+        // The pointer rests away from where the window will open.
+        hands_.movePointer(5, 5);
+    }
+
+    void TearDown() override {
+        program_.reset();
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
+        }
+    }
+
+    ClientWindow start() {
+        program_ = std::make_unique<ChildProgram>(ZELVAR_GUI_PATH, std::vector<std::string>{},
+                                                     folder_.root());
+        auto window = ClientWindow::waitFor(display_, program_->pid(), kTitle, 10s);
+        if (!window) {
+            ADD_FAILURE() << "no window; output: " << program_->output() << program_->errors();
+            throw std::runtime_error("the program's window did not appear");
+        }
+        // The window is shown before it gets its title, and sized once more around then.
+        eventually([&] { return window->geometry().width == 400; });
+        return *window;
+    }
+
+    // Presses the primary button at (x, y), moves by (dx, dy) in small steps and lets go.
+    void drag(int x, int y, int dx, int dy) {
+        hands_.movePointer(x, y);
+        std::this_thread::sleep_for(50ms);
+        hands_.pressButton(1);
+        hands_.slidePointer(x, y, x + dx, y + dy);
+        std::this_thread::sleep_for(100ms);
+        hands_.releaseButton(1);
+    }
+
+    static inline std::unique_ptr<WindowManager> windowManager_;
+    Display* display_ = nullptr;
+    StateFolder folder_;
+    XTestHands hands_;
+    std::unique_ptr<ChildProgram> program_;
+};
+
+TEST_F(ProgramWindowTest, OpensFramelessCentredTitledAndActive) {
+    const ClientWindow window = start();
+    expectCentredAtItsSize(display_, window.geometry());
+    EXPECT_EQ(window.title(), kTitle);
+    EXPECT_TRUE(window.asksForNoDecorations());
+    const auto limits = window.sizeLimits();
+    ASSERT_TRUE(limits.has_value()) << "the window is resizable";
+    EXPECT_EQ(limits->minWidth, 400);
+    EXPECT_EQ(limits->maxWidth, 400);
+    EXPECT_EQ(limits->minHeight, 200);
+    EXPECT_EQ(limits->maxHeight, 200);
+    for (const std::string& state : window.states()) {
+        EXPECT_NE(state, "_NET_WM_STATE_SKIP_TASKBAR");
+    }
+    EXPECT_TRUE(eventually([&] { return window.isActive(); }));
+    // Without a hotkey file the program says why and goes on.
+    EXPECT_TRUE(program_->waitForOutput("Error loading hotkey: ", 1, 2s)) << program_->output();
+}
+
+// What the taskbar and the window switcher show: the program's own picture, not a generic one.
+TEST_F(ProgramWindowTest, CarriesTheProgramsIcon) {
+    const ClientWindow window = start();
+    // Width and height first, then the pixels.
+    const std::vector<long> icon =
+        zelvar::testing::longProperty(display_, window.id(), "_NET_WM_ICON", XA_CARDINAL);
+    ASSERT_GE(icon.size(), 2u) << "no _NET_WM_ICON";
+    EXPECT_GT(icon[0], 0);
+    EXPECT_GT(icon[1], 0);
+}
+
+class LongHotkeys : public ProgramWindowTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(LongHotkeys, TheWindowStays400By200AndCentred) {
+    folder_.write("currentHotkey.txt", GetParam());
+    const ClientWindow window = start();
+    std::this_thread::sleep_for(300ms);
+    expectCentredAtItsSize(display_, window.geometry());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LongHotkeys,
+    ::testing::Values(std::string("ctrl + print screen + numpad multiply"),
+                      std::string("ctrl + alt + shift + page down + numpad multiply + numpad "
+                                  "subtract + scroll lock")));
+
+TEST_F(ProgramWindowTest, KeepsItsSizeWhenAskedToResize) {
+    const ClientWindow window = start();
+    XResizeWindow(display_, window.id(), 700, 500);
+    XSync(display_, False);
+    // As a pager or a keyboard shortcut of the window manager asks.
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window.id();
+    request.xclient.message_type = XInternAtom(display_, "_NET_MOVERESIZE_WINDOW", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = (1L << 10) | (1L << 11) | 1;  // width, height; gravity
+    request.xclient.data.l[3] = 640;
+    request.xclient.data.l[4] = 480;
+    XSendEvent(display_, DefaultRootWindow(display_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XSync(display_, False);
+    std::this_thread::sleep_for(500ms);
+    const auto geometry = window.geometry();
+    EXPECT_EQ(geometry.width, 400);
+    EXPECT_EQ(geometry.height, 200);
+}
+
+TEST_F(ProgramWindowTest, DraggingTheTitleBarMovesTheWindow) {
+    const ClientWindow window = start();
+    const auto before = window.geometry();
+    drag(before.x + 120, before.y + 28, -150, 90);  // from the caption
+    EXPECT_TRUE(eventually([&] {
+        const auto after = window.geometry();
+        return near(after.x, before.x - 150) && near(after.y, before.y + 90);
+    })) << "window at "
+        << window.geometry().x << "," << window.geometry().y;
+    EXPECT_TRUE(program_->running());
+}
+
+TEST_F(ProgramWindowTest, DragStartingOnTheCloseButtonMovesAndDoesNotClose) {
+    const ClientWindow window = start();
+    const auto before = window.geometry();
+    drag(before.x + 400 - 8 - 20, before.y + 28, -100, 100);  // from the close button's middle
+    EXPECT_TRUE(eventually([&] {
+        return near(window.geometry().x, before.x - 100) &&
+               near(window.geometry().y, before.y + 100);
+    }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(program_->running());
+}
+
+TEST_F(ProgramWindowTest, AClickOnTheCaptionLeavesTheWindowWhereItIs) {
+    const ClientWindow window = start();
+    const auto before = window.geometry();
+    hands_.click(before.x + 120, before.y + 28);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(window.geometry().x, before.x);
+    EXPECT_EQ(window.geometry().y, before.y);
+}
+
+TEST_F(ProgramWindowTest, TheMinimiseButtonMinimises) {
+    const ClientWindow window = start();
+    const auto at = window.geometry();
+    // A corner of the button, away from its symbol: the bar's own colour when not hovered.
+    const int cornerX = 400 - 8 - 40 - 20 - 12;
+    const int cornerY = 28 - 12;
+    const unsigned long bar = window.colourAt(cornerX, cornerY);
+    hands_.click(at.x + 400 - 8 - 40 - 20, at.y + 28);
+    EXPECT_TRUE(eventually([&] { return window.wmState() == std::optional<long>(IconicState); }));
+    EXPECT_TRUE(program_->running());
+
+    // Restored with the pointer elsewhere, as from the taskbar: no hover look is left behind.
+    hands_.movePointer(5, 5);
+    XMapRaised(display_, window.id());
+    XSync(display_, False);
+    ASSERT_TRUE(eventually([&] { return window.wmState() == std::optional<long>(NormalState); }));
+    EXPECT_TRUE(eventually([&] { return window.colourAt(cornerX, cornerY) == bar; }))
+        << std::hex << window.colourAt(cornerX, cornerY) << " instead of " << bar;
+}
+
+TEST_F(ProgramWindowTest, TheCloseButtonEndsTheProgram) {
+    const ClientWindow window = start();
+    const auto at = window.geometry();
+    hands_.click(at.x + 400 - 8 - 20, at.y + 28);
+    EXPECT_EQ(program_->waitForExit(5s), std::optional<int>(0));
+}
+
+// Where the floating start/stop button's middle lies in the window, a point of its face beside
+// the symbol, and its two colours.
+constexpr int kButtonX = 400 - 16 - 28;
+constexpr int kButtonY = 200 - 16 - 28;
+constexpr int kFaceX = kButtonX - 16;
+constexpr unsigned long kPlayColour = 0x4CAF50;
+constexpr unsigned long kStopColour = 0xF44336;
+
+TEST_F(ProgramWindowTest, TheListenerOutlivesTheWindowAndIsFoundAgain) {
+    folder_.write("currentHotkey.txt", "ctrl + alt + s");
+    ClientWindow window = start();
+    EXPECT_TRUE(eventually([&] { return window.colourAt(kFaceX, kButtonY) == kPlayColour; }));
+    const auto at = window.geometry();
+    hands_.click(at.x + kButtonX, at.y + kButtonY);
+    ASSERT_TRUE(program_->waitForOutput("Listening for hotkey \"ctrl + alt + s\"", 1, 10s))
+        << program_->output();
+    EXPECT_TRUE(program_->waitForOutput("$ quorvel \"ctrl + alt + s\"", 1, 1s));
+    const pid_t listener = std::stoi(folder_.read("PID.txt").value_or("0"));
+    ASSERT_GT(listener, 0);
+    // The listener is no child of this test: it is ended here however the test ends.
+    struct EndListener {
+        pid_t pid;
+        ~EndListener() {
+            ::kill(pid, SIGKILL);
+            zelvar::testing::waitUntilXClientGone(pid, 5s);
+        }
+    } endListener{listener};
+
+    hands_.click(at.x + 400 - 8 - 20, at.y + 28);
+    ASSERT_EQ(program_->waitForExit(5s), std::optional<int>(0));
+    ASSERT_EQ(::kill(listener, 0), 0) << "closing the window ended the listener";
+
+    ReceiverWindow receiver;
+    receiver.clear();
+    hands_.pressTogether({XK_Control_L, XK_Alt_L, XK_s});
+    const auto presses = receiver.waitForKeysym(XK_ssharp, 1, 3s);
+    EXPECT_EQ(std::count_if(presses.begin(), presses.end(),
+                            [](const auto& press) { return press.keysym == XK_ssharp; }),
+              1);
+
+    // The next start finds the listener through the PID file and shows the stop look.
+    window = start();
+    EXPECT_TRUE(eventually([&] { return window.colourAt(kFaceX, kButtonY) == kStopColour; }));
+}
+
+TEST_F(ProgramWindowTest, ANewUserIsShownTheTourOnce) {
+    std::filesystem::remove(folder_.file("newuser.txt"));
+    const ClientWindow window = start();
+    constexpr unsigned long kPage = 0x222222;
+    constexpr unsigned long kDimmedPage = 0x0E0E0E;  // 60 % black over the page
+    auto near = [](unsigned long seen, unsigned long expected) {
+        for (int shift : {0, 8, 16}) {
+            if (std::abs(static_cast<int>((seen >> shift) & 0xFF) -
+                         static_cast<int>((expected >> shift) & 0xFF)) > 1) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(eventually([&] { return near(window.colourAt(300, 150), kDimmedPage); }));
+    const auto at = window.geometry();
+    for (int step = 0; step < 3; ++step) {
+        hands_.click(at.x + 200, at.y + 150);
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(eventually([&] { return window.colourAt(300, 150) == kPage; }));
+    EXPECT_TRUE(eventually([&] { return folder_.read("newuser.txt") == "false"; }));
+    EXPECT_TRUE(program_->running());
+
+    // The next start knows the user.
+    const ClientWindow again = start();
+    EXPECT_TRUE(program_->waitForOutput("User is not new.", 1, 3s));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(again.colourAt(300, 150), kPage);
+}
+
+}  // namespace

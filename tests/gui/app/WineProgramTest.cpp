@@ -1,0 +1,257 @@
+// The Windows programs as a Windows user meets them: zelvarhotkey.exe under Wine on the virtual
+// display with a window manager, XTest as the hands, quorvel.exe started by its button, and a small
+// Win32 window of the tests that records what it is typed.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "ClientWindow.h"
+#include "ChildProgram.h"
+#include "OpenDisplay.h"
+#include "StateFolder.h"
+#include "TextLines.h"
+#include "WindowManager.h"
+#include "WindowTitled.h"
+#include "XTestHands.h"
+
+using namespace std::chrono_literals;
+using zelvar::testing::ClientWindow;
+using zelvar::testing::ChildProgram;
+using zelvar::testing::StateFolder;
+using zelvar::testing::WindowManager;
+using zelvar::testing::XTestHands;
+
+namespace {
+
+using zelvar::testing::countLines;
+
+const std::filesystem::path kWine = "/usr/bin/wine";
+const std::string kTitle = "Zelvar(\xC3\x9F) Hotkey Program";
+
+// Places in the window: the recorder field, the start/stop button's face beside its symbol, and
+// a point of the page that the tour dims.
+constexpr int kFieldX = 240;
+constexpr int kFieldY = 84;
+constexpr int kButtonX = 400 - 16 - 28;
+constexpr int kButtonY = 200 - 16 - 28;
+constexpr int kFaceX = kButtonX - 16;
+constexpr unsigned long kPlayColour = 0x4CAF50;
+constexpr unsigned long kStopColour = 0xF44336;
+constexpr unsigned long kPage = 0x222222;
+constexpr unsigned long kDimmedPage = 0x0E0E0E;
+constexpr unsigned long kNotice = 0x323232;
+
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds timeout = 10s) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+bool near(unsigned long seen, unsigned long expected) {
+    for (const int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>((seen >> shift) & 0xFF) -
+                     static_cast<int>((expected >> shift) & 0xFF)) > 2) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class WineProgramTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { windowManager_ = std::make_unique<WindowManager>(); }
+    static void TearDownTestSuite() { windowManager_.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(windowManager_->ready()) << "Openbox did not start";
+        display_ = zelvar::testing::openTestDisplay();
+        ASSERT_NE(display_, nullptr);
+        // The programs side by side in one folder, with the state folder beside them.
+        std::filesystem::copy_file(ZELVAR_WINDOWS_GUI, folder_.root() / "zelvarhotkey.exe");
+        std::filesystem::copy_file(ZELVAR_WINDOWS_LISTENER, folder_.root() / "quorvel.exe");
+        hands_.movePointer(5, 5);
+    }
+
+    void TearDown() override {
+        program_.reset();
+        receiver_.reset();
+        // A listener the test left running ends with the system's own command.
+        if (const auto pid = folder_.read("PID.txt"); pid && !pid->empty()) {
+            ChildProgram stop(kWine, {"taskkill", "/F", "/PID", *pid}, folder_.root());
+            stop.waitForExit(30s);
+        }
+        XCloseDisplay(display_);
+    }
+
+    ClientWindow start() {
+        program_ = std::make_unique<ChildProgram>(
+            kWine, std::vector<std::string>{(folder_.root() / "zelvarhotkey.exe").string()},
+            folder_.root());
+        auto window = ClientWindow::waitFor(display_, program_->pid(), kTitle, 60s);
+        if (!window) {
+            ADD_FAILURE() << "no window; output: " << program_->output() << program_->errors();
+            throw std::runtime_error("the program's window did not appear");
+        }
+        eventually([&] { return window->geometry().width == 400; });
+        return *window;
+    }
+
+    // Where the button's face shows `colour` beside its symbol: the button rises above a notice,
+    // by the notice's height. Nothing when it does not show that colour.
+    static std::optional<int> buttonAt(const ClientWindow& window, unsigned long colour) {
+        for (int y = 60; y < 200; ++y) {
+            if (near(window.colourAt(kFaceX, y), colour)) {
+                return y + 10;  // inside the round face, below its top edge
+            }
+        }
+        return std::nullopt;
+    }
+
+    void click(const ClientWindow& window, int x, int y) {
+        const auto at = window.geometry();
+        hands_.click(at.x + x, at.y + y);
+        std::this_thread::sleep_for(200ms);
+        // Away again, so that no hover look changes the colours the test reads.
+        hands_.movePointer(5, 5);
+        std::this_thread::sleep_for(100ms);
+    }
+
+    // The receiving window, started and given the focus.
+    void startReceiver() {
+        receiver_ = std::make_unique<ChildProgram>(
+            kWine, std::vector<std::string>{ZELVAR_WIN32_RECEIVER}, folder_.root());
+        ASSERT_TRUE(receiver_->waitForOutput("ready", 1, 60s)) << receiver_->errors();
+        Window window = 0;
+        ASSERT_TRUE(eventually([&] {
+            window = zelvar::testing::findWindowTitled(display_, DefaultRootWindow(display_),
+                                                       "receiver");
+            return window != 0;
+        }));
+        XRaiseWindow(display_, window);
+        XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+        XSync(display_, False);
+        std::this_thread::sleep_for(300ms);
+    }
+
+    bool receives(const std::string& line, int count) const {
+        eventually([&] { return countLines(receiver_->output(), line) >= count; }, 5s);
+        std::this_thread::sleep_for(300ms);
+        return countLines(receiver_->output(), line) == count;
+    }
+
+    static inline std::unique_ptr<WindowManager> windowManager_;
+    Display* display_ = nullptr;
+    StateFolder folder_;
+    XTestHands hands_;
+    std::unique_ptr<ChildProgram> program_;
+    std::unique_ptr<ChildProgram> receiver_;
+};
+
+TEST_F(WineProgramTest, OpensFramelessCentredAndTitled) {
+    folder_.write("newuser.txt", "false");
+    const ClientWindow window = start();
+    const auto geometry = window.geometry();
+    EXPECT_EQ(geometry.width, 400);
+    EXPECT_EQ(geometry.height, 200);
+    const Screen* screen = DefaultScreenOfDisplay(display_);
+    EXPECT_EQ(geometry.x, WidthOfScreen(screen) / 2 - 200);
+    EXPECT_EQ(geometry.y, HeightOfScreen(screen) / 2 - 100);
+    EXPECT_EQ(window.title(), kTitle);
+    EXPECT_TRUE(window.asksForNoDecorations());
+    EXPECT_TRUE(eventually([&] { return near(window.colourAt(300, 150), kPage); }));
+}
+
+TEST_F(WineProgramTest, ANewUserIsShownTheTour) {
+    const ClientWindow window = start();
+    ASSERT_TRUE(eventually([&] { return near(window.colourAt(300, 150), kDimmedPage); }))
+        << std::hex << window.colourAt(300, 150);
+    for (int step = 0; step < 3; ++step) {
+        click(window, 200, 150);
+    }
+    EXPECT_TRUE(eventually([&] { return near(window.colourAt(300, 150), kPage); }));
+    EXPECT_TRUE(eventually([&] { return folder_.read("newuser.txt") == "false"; }));
+}
+
+// Record ctrl + alt + s, start the listener with the button, and type: one ß per press. The stop
+// press asks the task list first, which Wine's tasklist leaves empty: the GUI then says that no
+// listener runs with that number and stops nothing (on Windows it runs taskkill).
+TEST_F(WineProgramTest, RecordStartTypeAndStop) {
+    folder_.write("newuser.txt", "false");
+    const ClientWindow window = start();
+    ASSERT_TRUE(eventually([&] { return near(window.colourAt(kFaceX, kButtonY), kPlayColour); }));
+
+    click(window, kFieldX, kFieldY);
+    hands_.pressTogether({XK_Control_L, XK_Alt_L, XK_s});
+    ASSERT_TRUE(eventually([&] { return folder_.read("currentHotkey.txt") == "ctrl + alt + s"; }))
+        << program_->output();
+    // Its notice: start the listener to use the new hotkey.
+    EXPECT_TRUE(eventually([&] { return near(window.colourAt(100, 190), kNotice); }));
+
+    const auto play = buttonAt(window, kPlayColour);
+    ASSERT_TRUE(play.has_value());
+    click(window, kButtonX, *play);
+    ASSERT_TRUE(eventually(
+        [&] {
+            const auto pid = folder_.read("PID.txt");
+            return pid && !pid->empty();
+        },
+        60s))
+        << program_->output();
+    EXPECT_TRUE(eventually([&] {
+        return countLines(program_->output(), "$ quorvel \"ctrl + alt + s\"") == 1;
+    })) << program_->output();
+    EXPECT_TRUE(eventually([&] { return buttonAt(window, kStopColour).has_value(); }));
+
+    startReceiver();
+    for (int press = 1; press <= 3; ++press) {
+        hands_.pressTogether({XK_Control_L, XK_Alt_L, XK_s});
+        EXPECT_TRUE(receives("char 00DF", press)) << receiver_->output();
+    }
+
+    // The stop press: the task list is asked first and, under Wine, lists nothing.
+    XRaiseWindow(display_, window.id());
+    XSync(display_, False);
+    std::this_thread::sleep_for(300ms);
+    const auto stop = buttonAt(window, kStopColour);
+    ASSERT_TRUE(stop.has_value());
+    click(window, kButtonX, *stop);
+    const std::string pid = folder_.read("PID.txt").value_or("");
+    EXPECT_TRUE(eventually([&] {
+        return program_->output().find("No hotkey listener runs as process " + pid) !=
+               std::string::npos;
+    })) << program_->output();
+    EXPECT_EQ(program_->output().find("$ taskkill"), std::string::npos) << program_->output();
+}
+
+// With a listener running on ctrl + alt + s, recording that very hotkey stores it whole: the
+// recorder's hook sees the keys before the listener's and hands them on past it.
+TEST_F(WineProgramTest, RecordingTakesARunningListenersHotkey) {
+    folder_.write("newuser.txt", "false");
+    folder_.write("currentHotkey.txt", "ctrl + alt + q");
+    ChildProgram listener(kWine, {(folder_.root() / "quorvel.exe").string(), "ctrl + alt + s"},
+                             folder_.root());
+    ASSERT_TRUE(listener.waitForOutput("Listening for hotkey", 1, 60s)) << listener.errors();
+    const ClientWindow window = start();
+    click(window, kFieldX, kFieldY);
+    hands_.pressTogether({XK_Control_L, XK_Alt_L, XK_s});
+    EXPECT_TRUE(eventually([&] { return folder_.read("currentHotkey.txt") == "ctrl + alt + s"; }))
+        << folder_.read("currentHotkey.txt").value_or("(none)");
+    // Once the recording is over, the listener has its hotkey again.
+    startReceiver();
+    hands_.pressTogether({XK_Control_L, XK_Alt_L, XK_s});
+    EXPECT_TRUE(receives("char 00DF", 1)) << receiver_->output();
+}
+
+}  // namespace
