@@ -9,7 +9,7 @@
 
 namespace zelvar::state {
 
-std::optional<std::string> readCurrentHotKey(std::ostream& diagnostics) {
+std::optional<std::string> readCurrentHotkey(std::ostream& diagnostics) {
     FileReadResult read = readUtf8File(kHotkeyFilePath);
     if (!read.content) {
         diagnostics << "Error loading hotkey: " << read.error << '\n';
@@ -17,8 +17,8 @@ std::optional<std::string> readCurrentHotKey(std::ostream& diagnostics) {
     return std::move(read.content);
 }
 
-std::string loadCurrentHotKey(std::ostream& diagnostics) {
-    return readCurrentHotKey(diagnostics).value_or(std::string());
+std::string loadCurrentHotkey(std::ostream& diagnostics) {
+    return readCurrentHotkey(diagnostics).value_or(std::string());
 }
 
 std::optional<std::string> writeHotkey(std::string_view text, std::ostream& diagnostics) {

@@ -12,9 +12,9 @@ namespace zelvar::state {
 // diagnostic line on `diagnostics` where a failure must be told, and returns its neutral default.
 
 // The hotkey file's content unchanged, or "" when it cannot be read as UTF-8.
-std::string loadCurrentHotKey(std::ostream& diagnostics);
+std::string loadCurrentHotkey(std::ostream& diagnostics);
 // The same read, telling a failed read (nothing) from an empty file ("").
-std::optional<std::string> readCurrentHotKey(std::ostream& diagnostics);
+std::optional<std::string> readCurrentHotkey(std::ostream& diagnostics);
 
 // Nothing when written, or why the hotkey file could not be written.
 std::optional<std::string> writeHotkey(std::string_view text, std::ostream& diagnostics);

@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
 
 #include "app/ImageWidget.h"
-#include "common/TitleBarIcons.h"
-#include "app/TitleText.h"
 #include "app/WindowControl.h"
+#include "common/TitleBarIcons.h"
 
 namespace zelvar::gui {
 
@@ -16,6 +16,20 @@ namespace {
 const QColor kBarColour = QColor::fromRgba(0xFF3082C5);
 const QColor kSymbolColour = QColor::fromRgba(0xFFFFFFFF);
 constexpr int kButtonSide = 40;
+
+// The caption: white, bold, 17 px.
+QLabel* titleText(const QString& caption, QWidget* parent) {
+    auto* title = new QLabel(caption, parent);
+    title->setObjectName(QStringLiteral("titleText"));
+    QFont captionFont = title->font();
+    captionFont.setPixelSize(17);
+    captionFont.setWeight(QFont::Bold);
+    title->setFont(captionFont);
+    QPalette colours = title->palette();
+    colours.setColor(QPalette::WindowText, kSymbolColour);
+    title->setPalette(colours);
+    return title;
+}
 }  // namespace
 
 DraggableAppBar::DraggableAppBar(WindowControl& window, QWidget* parent)
@@ -32,7 +46,7 @@ DraggableAppBar::DraggableAppBar(WindowControl& window, QWidget* parent)
     row->setSpacing(0);
     row->addWidget(new ImageWidget(this), 0, Qt::AlignVCenter);
     row->addSpacing(10);
-    row->addWidget(new TitleText(QStringLiteral("Zelvar Hotkey"), this), 0, Qt::AlignVCenter);
+    row->addWidget(titleText(QStringLiteral("Zelvar Hotkey"), this), 0, Qt::AlignVCenter);
     row->addStretch(1);
     QToolButton* info = addButton(QStringLiteral("infoButton"), infoIcon(kSymbolColour), 25);
     QToolButton* minimise =

@@ -4,17 +4,16 @@
 #include <QVBoxLayout>
 #include <iostream>
 
-#include "hotkey/CurrentHotKey.h"
 #include "app/DraggableAppBar.h"
+#include "app/HotkeyTestField.h"
+#include "app/WindowSettings.h"
 #include "common/NoticeHost.h"
-#include "app/ObscuredTextFieldSample.h"
-#include "listener_control/RunHotkeyListenerButton.h"
-#include "common/SimpleSnackBar.h"
 #include "common/StateFileTasks.h"
-#include "tutorial/TourSteps.h"
+#include "hotkey/HotkeyRow.h"
+#include "listener_control/RunHotkeyListenerButton.h"
+#include "tutorial/HomePageTutorial.h"
 #include "tutorial/TutorialOverlay.h"
 #include "tutorial/WhenLaidOut.h"
-#include "app/WindowSettings.h"
 
 namespace zelvar::gui {
 
@@ -26,7 +25,7 @@ HomePage::HomePage(WindowControl& window, QWidget* parent)
     : QWidget(parent),
       appBar_(new DraggableAppBar(window, this)),
       hotkeyRowPlace_(new QWidget(this)),
-      testField_(new ObscuredTextFieldSample(this)),
+      testField_(new HotkeyTestField(this)),
       floatingButtonPlace_(new QWidget(this)) {
     setObjectName(QStringLiteral("homePage"));
     setAutoFillBackground(true);
@@ -38,7 +37,7 @@ HomePage::HomePage(WindowControl& window, QWidget* parent)
     auto* hotkeyRowLayout = new QHBoxLayout(hotkeyRowPlace_);
     hotkeyRowLayout->setContentsMargins(0, 0, 0, 0);
     hotkeyRowLayout->addWidget(
-        new CurrentHotKey(QStringLiteral("Current Hotkey"), hotkeyDisplayKey_, hotkeyRowPlace_));
+        new HotkeyRow(QStringLiteral("Current Hotkey"), hotkeyFieldTarget_, hotkeyRowPlace_));
 
     auto* hotkeyRow = new QHBoxLayout;
     hotkeyRow->setSpacing(0);
@@ -66,10 +65,10 @@ HomePage::HomePage(WindowControl& window, QWidget* parent)
     floatingButtonPlace_->setFixedSize(kFloatingButtonSide, kFloatingButtonSide);
     auto* floatingLayout = new QHBoxLayout(floatingButtonPlace_);
     floatingLayout->setContentsMargins(0, 0, 0, 0);
-    floatingLayout->addWidget(new RunHotkeyListenerButton(runButtonKey_, floatingButtonPlace_));
+    floatingLayout->addWidget(new RunHotkeyListenerButton(runButtonTarget_, floatingButtonPlace_));
     floatingButtonPlace_->raise();
 
-    testFieldKey_.attach(testField_);
+    testFieldTarget_.attach(testField_);
 
     if (NoticeHost* notices = NoticeHost::of(this)) {
         connect(notices, &NoticeHost::coveredHeightChanged, this, [this](int height) {
@@ -78,14 +77,14 @@ HomePage::HomePage(WindowControl& window, QWidget* parent)
         });
     }
     connect(appBar_, &DraggableAppBar::infoRequested, this, [this] {
-        showTour(appBar_, tutorialItems_,
-                 [] { std::cout << "Tutorial is complete!" << std::endl; });
+        showTutorial(appBar_, tutorialSteps_,
+                     [] { std::cout << "Tutorial is complete!" << std::endl; });
     });
 
     // Nothing has the keyboard focus at first; the test field takes it when clicked.
     setFocus();
 
-    initItems(tutorialItems_, hotkeyDisplayKey_, runButtonKey_, testFieldKey_);
+    tutorialSteps_ = homePageTutorial(hotkeyFieldTarget_, runButtonTarget_, testFieldTarget_);
     checkNewUser();
 }
 
@@ -97,10 +96,10 @@ void HomePage::checkNewUser() {
         }
         // The tour measures the controls, so it waits for the page's final layout.
         whenLaidOut(this, kWindowSize, [this] {
-            showTour(this, tutorialItems_, [this] {
+            showTutorial(this, tutorialSteps_, [this] {
                 StateFileTasks::setNewUser(this, [this](const QString& error) {
                     if (!error.isEmpty()) {
-                        openSimpleSnackBar(this, kTourNotSavedNotice + error);
+                        openSimpleSnackBar(this, kTutorialNotSavedNotice + error);
                     }
                 });
             });

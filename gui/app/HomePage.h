@@ -9,7 +9,7 @@
 namespace zelvar::gui {
 
 class DraggableAppBar;
-class ObscuredTextFieldSample;
+class HotkeyTestField;
 class WindowControl;
 
 // The program's one page: its own title bar, the hotkey row, the test field, and the floating
@@ -24,17 +24,17 @@ public:
     QWidget* hotkeyRowPlace() const { return hotkeyRowPlace_; }
     // Where the floating start/stop button goes.
     QWidget* floatingButtonPlace() const { return floatingButtonPlace_; }
-    ObscuredTextFieldSample* testField() const { return testField_; }
+    HotkeyTestField* testField() const { return testField_; }
 
-    TargetHandle& hotkeyDisplayKey() { return hotkeyDisplayKey_; }
-    TargetHandle& runButtonKey() { return runButtonKey_; }
-    TargetHandle& testFieldKey() { return testFieldKey_; }
-    const std::vector<TutorialStep>& tutorialItems() const { return tutorialItems_; }
+    TargetHandle& hotkeyFieldTarget() { return hotkeyFieldTarget_; }
+    TargetHandle& runButtonTarget() { return runButtonTarget_; }
+    TargetHandle& testFieldTarget() { return testFieldTarget_; }
+    const std::vector<TutorialStep>& tutorialSteps() const { return tutorialSteps_; }
 
     static inline constexpr int kFloatingButtonSide = 56;
     static inline constexpr int kFloatingButtonMargin = 16;
     // The end of the tour could not be recorded: it will show again at the next start.
-    static inline const QString kTourNotSavedNotice =
+    static inline const QString kTutorialNotSavedNotice =
         QStringLiteral("Could not save that the tour was seen: ");
 
 protected:
@@ -46,13 +46,13 @@ private:
 
     DraggableAppBar* appBar_;
     QWidget* hotkeyRowPlace_;
-    ObscuredTextFieldSample* testField_;
+    HotkeyTestField* testField_;
     QWidget* floatingButtonPlace_;
     int noticeHeight_ = 0;
-    std::vector<TutorialStep> tutorialItems_;
-    TargetHandle hotkeyDisplayKey_;
-    TargetHandle runButtonKey_;
-    TargetHandle testFieldKey_;
+    std::vector<TutorialStep> tutorialSteps_;
+    TargetHandle hotkeyFieldTarget_;
+    TargetHandle runButtonTarget_;
+    TargetHandle testFieldTarget_;
 };
 
 }  // namespace zelvar::gui

@@ -4,7 +4,7 @@
 #include <QSize>
 #include <vector>
 
-#include "app/DisplayArea.h"
+#include "app/ScreenInfo.h"
 
 namespace zelvar::gui {
 

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "app/HomePage.h"
-#include "common/NoticeHost.h"
 #include "app/WindowSettings.h"
+#include "common/NoticeHost.h"
 
 namespace zelvar::gui {
 

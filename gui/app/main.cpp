@@ -5,10 +5,9 @@
 
 #include "app/QtScreenInfo.h"
 #include "app/QtWindowControl.h"
-#include "common/StartupHotkey.h"
-#include "common/StateFileTasks.h"
 #include "app/WindowPreparation.h"
 #include "app/ZelvarHotkeyApp.h"
+#include "common/StateFileTasks.h"
 
 using namespace zelvar::gui;
 
@@ -26,8 +25,8 @@ int main(int argc, char* argv[]) {
 
     startWindowPreparation(windowControl, screens);
 
-    StateFileTasks::loadCurrentHotKey(&window, [&](const QString& hotkey) {
-        setStartupHotkey(hotkey);
+    StateFileTasks::loadCurrentHotkey(&window, [&](const QString& hotkey) {
+        StateFileTasks::setStartupHotkey(hotkey);
         content->addWidget(new ZelvarHotkeyApp(windowControl, &window));
     });
 

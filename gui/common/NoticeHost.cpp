@@ -124,4 +124,13 @@ bool NoticeHost::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void openSimpleSnackBar(const QWidget* place, const QString& message) {
+    NoticeHost* host = NoticeHost::of(place);
+    if (host == nullptr) {
+        return;
+    }
+    host->hideCurrent();
+    host->enqueue(message);
+}
+
 }  // namespace zelvar::gui

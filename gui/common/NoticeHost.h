@@ -69,4 +69,8 @@ private:
     int coveredHeight_ = 0;
 };
 
+// Shows `message` as a notice of the application that `place` belongs to, in place of the
+// notice on screen. Returns at once.
+void openSimpleSnackBar(const QWidget* place, const QString& message);
+
 }  // namespace zelvar::gui

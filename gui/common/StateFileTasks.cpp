@@ -61,17 +61,22 @@ QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+QString& storedStartupHotkey() {
+    static QString text;
+    return text;
+}
+
 }  // namespace
 
-void loadCurrentHotKey(QObject* receiver, std::function<void(QString)> done) {
+void loadCurrentHotkey(QObject* receiver, std::function<void(QString)> done) {
     run<QString>(receiver, std::move(done), [](std::ostream& diagnostics) {
-        return fromUtf8(state::loadCurrentHotKey(diagnostics));
+        return fromUtf8(state::loadCurrentHotkey(diagnostics));
     });
 }
 
-void loadCurrentHotKeyAndPrint(QObject* receiver, std::function<void(QString)> done) {
+void loadCurrentHotkeyAndPrint(QObject* receiver, std::function<void(QString)> done) {
     run<QString>(receiver, std::move(done), [](std::ostream& diagnostics) {
-        const std::optional<std::string> text = state::readCurrentHotKey(diagnostics);
+        const std::optional<std::string> text = state::readCurrentHotkey(diagnostics);
         if (text) {
             diagnostics << *text << '\n';
         }
@@ -98,7 +103,7 @@ void saveHotkey(const QString& text, QObject* receiver, std::function<void(Hotke
             }
             std::ostringstream readDiagnostics;  // the failed write says it all
             return HotkeySave{fromUtf8(*error),
-                              fromUtf8(state::loadCurrentHotKey(readDiagnostics))};
+                              fromUtf8(state::loadCurrentHotkey(readDiagnostics))};
         });
 }
 
@@ -120,6 +125,14 @@ void setNewUser(QObject* receiver, std::function<void(QString)> done) {
 
 void waitForPendingWork() {
     fileThread().waitForDone();
+}
+
+const QString& startupHotkey() {
+    return storedStartupHotkey();
+}
+
+void setStartupHotkey(const QString& text) {
+    storedStartupHotkey() = text;
 }
 
 }  // namespace zelvar::gui::StateFileTasks

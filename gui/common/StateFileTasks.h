@@ -14,9 +14,9 @@ namespace zelvar::gui {
 // `receiver` is gone by then, `done` is not called. Diagnostic lines go to standard output.
 namespace StateFileTasks {
 
-void loadCurrentHotKey(QObject* receiver, std::function<void(QString)> done);
+void loadCurrentHotkey(QObject* receiver, std::function<void(QString)> done);
 // The same read, which also prints the text it read (an empty line for an empty file).
-void loadCurrentHotKeyAndPrint(QObject* receiver, std::function<void(QString)> done);
+void loadCurrentHotkeyAndPrint(QObject* receiver, std::function<void(QString)> done);
 
 // The PID file's text as it stands, or why it could not be read.
 struct PidFileRead {
@@ -34,6 +34,11 @@ void loadPID(QObject* receiver, std::function<void(std::optional<std::int64_t>)>
 void isNewUser(QObject* receiver, std::function<void(bool)> done);
 // Records that the tour was seen; `done` gets why it could not be, or an empty text.
 void setNewUser(QObject* receiver, std::function<void(QString)> done);
+
+// The hotkey file's content as it was when the program started. Set once by start-up, before
+// the window's content exists; later changes of the file do not reach it.
+const QString& startupHotkey();
+void setStartupHotkey(const QString& text);
 
 // Blocks until every operation started so far has done its file work. For an orderly exit.
 void waitForPendingWork();

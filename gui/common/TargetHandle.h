@@ -13,7 +13,12 @@ public:
     void attach(QWidget* control) { control_ = control; }
 
     // The control's rectangle relative to the window's content, or nothing while it is not shown.
-    std::optional<QRect> rectangle() const;
+    std::optional<QRect> rectangle() const {
+        if (control_.isNull() || !control_->isVisible()) {
+            return std::nullopt;
+        }
+        return QRect(control_->mapTo(control_->window(), QPoint(0, 0)), control_->size());
+    }
 
 private:
     QPointer<QWidget> control_;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/SimpleSnackBar.h"
+#include "common/NoticeHost.h"
 
 namespace zelvar::gui {
 

@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "NumberRule.h"
-#include "listener_control/ProcessOutputRunner.h"
 #include "common/StateFileTasks.h"
+#include "listener_control/ProcessOutputRunner.h"
 #include "listener_control/TaskCommands.h"
 
 namespace zelvar::gui {

@@ -5,13 +5,13 @@
 #include <iostream>
 #include <memory>
 
+#include "common/NoticeHost.h"
+#include "common/StateFileTasks.h"
+#include "common/TargetHandle.h"
 #include "listener_control/CommandWords.h"
 #include "listener_control/ListenerFailureNotice.h"
 #include "listener_control/ListenerProbe.h"
 #include "listener_control/ShellCommandRunner.h"
-#include "common/SimpleSnackBar.h"
-#include "common/StateFileTasks.h"
-#include "common/TargetHandle.h"
 #include "listener_control/TaskCommands.h"
 
 namespace zelvar::gui {
@@ -29,13 +29,13 @@ void print(const QString& line) {
 
 }  // namespace
 
-RunHotkeyListenerButton::RunHotkeyListenerButton(TargetHandle& runButtonKey, QWidget* parent)
+RunHotkeyListenerButton::RunHotkeyListenerButton(TargetHandle& runButtonTarget, QWidget* parent)
     : QAbstractButton(parent) {
     setObjectName(QStringLiteral("runHotkeyListenerButton"));
     setFixedSize(kSide, kSide);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    runButtonKey.attach(this);
+    runButtonTarget.attach(this);
     connect(this, &QAbstractButton::clicked, this, &RunHotkeyListenerButton::press);
     checkIfProcessIsRunning();
 }
@@ -77,7 +77,7 @@ void RunHotkeyListenerButton::checkIfProcessIsRunning() {
 
 void RunHotkeyListenerButton::startZelvarHotkeyBackground() {
     auto* runner = new ShellCommandRunner(this);
-    StateFileTasks::loadCurrentHotKeyAndPrint(this, [this, runner](const QString& storedHotkey) {
+    StateFileTasks::loadCurrentHotkeyAndPrint(this, [this, runner](const QString& storedHotkey) {
         const QString hotkey = withoutFinalLineBreak(storedHotkey);
         if (hotkey.isEmpty()) {
             runner->deleteLater();

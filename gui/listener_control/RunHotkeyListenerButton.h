@@ -15,7 +15,7 @@ class TargetHandle;
 class RunHotkeyListenerButton : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit RunHotkeyListenerButton(TargetHandle& runButtonKey, QWidget* parent = nullptr);
+    explicit RunHotkeyListenerButton(TargetHandle& runButtonTarget, QWidget* parent = nullptr);
 
     bool isRunning() const { return isRunning_; }
 

@@ -21,8 +21,8 @@ void TutorialOverlay::discard() {
     completed_ = {};
 }
 
-void TutorialOverlay::showTour(QWidget* anchor, const std::vector<TutorialStep>& steps,
-                               std::function<void()> completed) {
+void TutorialOverlay::showTutorial(QWidget* anchor, const std::vector<TutorialStep>& steps,
+                                   std::function<void()> completed) {
     discard();
     window_ = anchor->window();
     windowSize_ = window_->size();
@@ -76,9 +76,9 @@ void TutorialOverlay::advance() {
     }
 }
 
-void showTour(QWidget* anchor, const std::vector<TutorialStep>& steps,
-              std::function<void()> completed) {
-    TutorialOverlay::instance().showTour(anchor, steps, std::move(completed));
+void showTutorial(QWidget* anchor, const std::vector<TutorialStep>& steps,
+                  std::function<void()> completed) {
+    TutorialOverlay::instance().showTutorial(anchor, steps, std::move(completed));
 }
 
 }  // namespace zelvar::gui

@@ -23,8 +23,8 @@ public:
 
     // Measures the targets now, prepares a layer for each step whose target is shown and puts
     // the first on screen before returning. `completed` runs once the last layer has gone.
-    void showTour(QWidget* anchor, const std::vector<TutorialStep>& steps,
-                  std::function<void()> completed);
+    void showTutorial(QWidget* anchor, const std::vector<TutorialStep>& steps,
+                      std::function<void()> completed);
 
     // The layer on screen, or nullptr.
     TutorialStepLayer* currentLayer() const { return current_; }
@@ -48,7 +48,7 @@ private:
 };
 
 // The tour, as the page and its title bar start it.
-void showTour(QWidget* anchor, const std::vector<TutorialStep>& steps,
-              std::function<void()> completed);
+void showTutorial(QWidget* anchor, const std::vector<TutorialStep>& steps,
+                  std::function<void()> completed);
 
 }  // namespace zelvar::gui

@@ -3,11 +3,12 @@
 #include <QColor>
 #include <QString>
 
-#include "tutorial/HighlightShape.h"
-
 namespace zelvar::gui {
 
 class TargetHandle;
+
+// The shape of the hole that a tutorial step cuts into its dimming.
+enum class HighlightShape { Rectangle, RoundedRectangle };
 
 // One step of the tour: the control it shows, the card's text, and how the rest is dimmed.
 struct TutorialStep {

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "tutorial/TutorialItemContent.h"
+#include "tutorial/TutorialStepCard.h"
 
 namespace zelvar::gui {
 
@@ -16,7 +16,7 @@ TutorialStepLayer::TutorialStepLayer(QRectF cutOut, QColor dimColor, HighlightSh
       dimColor_(dimColor),
       shape_(shape),
       cornerRadius_(cornerRadius),
-      card_(new TutorialItemContent(text, this)) {
+      card_(new TutorialStepCard(text, this)) {
     setObjectName(QStringLiteral("tutorialStepLayer"));
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);

@@ -5,11 +5,11 @@
 #include <QRectF>
 #include <QWidget>
 
-#include "tutorial/HighlightShape.h"
+#include "tutorial/TutorialStep.h"
 
 namespace zelvar::gui {
 
-class TutorialItemContent;
+class TutorialStepCard;
 
 // One step on screen: a layer over the whole window that dims everything but the cut-out around
 // its target, shows the step's card, and takes every pointer event. A primary click on it
@@ -21,7 +21,7 @@ public:
                       const QString& text, QWidget* window);
 
     QRectF cutOut() const { return cutOut_; }
-    TutorialItemContent* card() const { return card_; }
+    TutorialStepCard* card() const { return card_; }
 
 signals:
     void clicked();
@@ -40,7 +40,7 @@ private:
     QColor dimColor_;
     HighlightShape shape_;
     qreal cornerRadius_;
-    TutorialItemContent* card_;
+    TutorialStepCard* card_;
     bool pressed_ = false;
     bool dragged_ = false;
     QPointF pressPosition_;

@@ -33,7 +33,7 @@ TEST(ListenerWithoutDisplay, ReportsTheMissingDisplayAndLeavesTheStateFilesAlone
     folder.write("PID.txt", "17");
     folder.write("currentHotkey.txt", "ctrl + b");
     ChildProgram listener(listenerProgram(), {"ctrl + alt + a"}, folder.root(),
-                             {{"DISPLAY", ":9876"}});
+                          {{"DISPLAY", ":9876"}});
     EXPECT_EQ(listener.waitForExit(5s), 3);
     EXPECT_EQ(folder.read("PID.txt"), "17");
     EXPECT_EQ(folder.read("currentHotkey.txt"), "ctrl + b");

@@ -89,8 +89,8 @@ protected:
 
     // The listener runs until the test ends, and its grabs are gone before the next test.
     ChildProgram* startListener(const std::string& hotkey) {
-        listeners.push_back(std::make_unique<ChildProgram>(listenerProgram(),
-                                                              std::vector{hotkey}, folder.root()));
+        listeners.push_back(
+            std::make_unique<ChildProgram>(listenerProgram(), std::vector{hotkey}, folder.root()));
         ChildProgram* listener = listeners.back().get();
         EXPECT_TRUE(listener->waitForOutput(kReady, 1, 5s))
             << "listener not ready; stderr: " << listener->errors();
@@ -364,7 +364,7 @@ TEST_P(FailedStartBesideListener, LeavesTheRunningListenerAndTheStateFilesAsThey
     }
     {
         ChildProgram failing(listenerProgram(), {failure.hotkey}, folder.root(),
-                                failure.environment);
+                             failure.environment);
         EXPECT_EQ(failing.waitForExit(5s), failure.status) << failing.errors();
         EXPECT_EQ(lineCount(failing.errors()), 1) << failing.errors();
         EXPECT_EQ(failing.output(), "");
@@ -464,8 +464,7 @@ class StartFailureTable : public ListenerDisplayTest,
 
 TEST_P(StartFailureTable, EndsWithItsOwnStatusAndAOneLineReport) {
     const FailureCase& failure = GetParam();
-    ChildProgram listener(listenerProgram(), {failure.hotkey}, folder.root(),
-                             failure.environment);
+    ChildProgram listener(listenerProgram(), {failure.hotkey}, folder.root(), failure.environment);
     const auto status = listener.waitForExit(5s);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, failure.status);
@@ -562,7 +561,7 @@ TEST(ListenerDisplayLost, EndsWithItsStatusAndAReport) {
     }
     ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << server.errors();
     ChildProgram listener(listenerProgram(), {"ctrl + alt + s"}, folder.root(),
-                             {{"DISPLAY", ":" + number}});
+                          {{"DISPLAY", ":" + number}});
     ASSERT_TRUE(listener.waitForOutput(kReady, 1, 5s)) << listener.errors();
     ::kill(server.pid(), SIGTERM);
     EXPECT_EQ(listener.waitForExit(5s), 7);

@@ -70,9 +70,9 @@ protected:
     }
 
     ChildProgram* startListener(const std::string& hotkey) {
-        listeners.push_back(std::make_unique<ChildProgram>(
-            listenerProgram(), std::vector{hotkey}, folder.root(),
-            ChildProgram::Environment{{"DISPLAY", server->name()}}));
+        listeners.push_back(
+            std::make_unique<ChildProgram>(listenerProgram(), std::vector{hotkey}, folder.root(),
+                                           ChildProgram::Environment{{"DISPLAY", server->name()}}));
         ChildProgram* listener = listeners.back().get();
         EXPECT_TRUE(listener->waitForOutput("Listening for hotkey", 1, 5s))
             << "listener not ready; stderr: " << listener->errors();

@@ -43,7 +43,7 @@ TEST_P(HotkeyRead, GivesTheContentUnchangedOrTheEmptyText) {
     if (GetParam().fileContent) {
         folder.write("currentHotkey.txt", *GetParam().fileContent);
     }
-    EXPECT_EQ(loadCurrentHotKey(diagnostics), GetParam().expected);
+    EXPECT_EQ(loadCurrentHotkey(diagnostics), GetParam().expected);
     if (GetParam().diagnosed) {
         EXPECT_EQ(printed().rfind("Error loading hotkey: ", 0), 0u) << printed();
         EXPECT_EQ(zelvar::testing::lineCount(printed()), 1);
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StateFileOperations, MissingFolderGivesEveryDefaultAndEveryWriteSaysSo) {
     removeFolder();
-    EXPECT_EQ(loadCurrentHotKey(diagnostics), "");
+    EXPECT_EQ(loadCurrentHotkey(diagnostics), "");
     EXPECT_NE(printed().find("Error loading hotkey: "), std::string::npos);
     diagnostics.str("");
 

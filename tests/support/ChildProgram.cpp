@@ -28,9 +28,9 @@ int countOccurrences(const std::string& haystack, const std::string& needle) {
 }  // namespace
 
 ChildProgram::ChildProgram(const std::filesystem::path& program,
-                                 const std::vector<std::string>& arguments,
-                                 const std::filesystem::path& workingDirectory,
-                                 const Environment& environment) {
+                           const std::vector<std::string>& arguments,
+                           const std::filesystem::path& workingDirectory,
+                           const Environment& environment) {
     static int serial = 0;
     const std::string stem =
         "listener-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
@@ -97,7 +97,7 @@ bool ChildProgram::running() {
 }
 
 bool ChildProgram::waitForOutput(const std::string& text, int count,
-                                    std::chrono::milliseconds timeout) {
+                                 std::chrono::milliseconds timeout) {
     const auto until = std::chrono::steady_clock::now() + timeout;
     while (countOccurrences(output(), text) < count) {
         if (std::chrono::steady_clock::now() >= until || !running()) {

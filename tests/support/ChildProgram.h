@@ -18,8 +18,8 @@ public:
     using Environment = std::vector<std::pair<std::string, std::string>>;
 
     ChildProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                    const std::filesystem::path& workingDirectory,
-                    const Environment& environment = {});
+                 const std::filesystem::path& workingDirectory,
+                 const Environment& environment = {});
     ~ChildProgram();
     ChildProgram(const ChildProgram&) = delete;
     ChildProgram& operator=(const ChildProgram&) = delete;

@@ -32,8 +32,8 @@ WindowManager::WindowManager() {
     // A manager that finds another still leaving gives up at once; it is started again then.
     for (int attempt = 0; attempt < 5 && !ready_; ++attempt) {
         process_ = std::make_unique<ChildProgram>("/usr/bin/openbox",
-                                                     std::vector<std::string>{"--sm-disable"},
-                                                     std::filesystem::temp_directory_path());
+                                                  std::vector<std::string>{"--sm-disable"},
+                                                  std::filesystem::temp_directory_path());
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!ready_ && std::chrono::steady_clock::now() < until && process_->running()) {
             ready_ = windowManagerRuns(display);

@@ -6,7 +6,6 @@
 
 #include "AppUnderTest.h"
 #include "app/DraggableAppBar.h"
-#include "app/TitleText.h"
 
 using zelvar::gui::DraggableAppBar;
 using zelvar::gui::testing::AppUnderTest;

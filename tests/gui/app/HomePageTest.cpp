@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
 #include <QTest>
@@ -5,14 +6,12 @@
 
 #include "AppUnderTest.h"
 #include "app/DraggableAppBar.h"
+#include "app/HotkeyTestField.h"
 #include "app/ImageWidget.h"
-#include "app/ObscuredTextFieldSample.h"
-#include "app/TitleText.h"
 
 using zelvar::gui::DraggableAppBar;
+using zelvar::gui::HotkeyTestField;
 using zelvar::gui::ImageWidget;
-using zelvar::gui::ObscuredTextFieldSample;
-using zelvar::gui::TitleText;
 using zelvar::gui::testing::AppUnderTest;
 
 namespace {
@@ -61,7 +60,7 @@ private slots:
         QCOMPARE(barPlace.width(), 400);
 
         const QRect icon = subject.placeOf(bar->findChild<ImageWidget*>());
-        auto* caption = bar->findChild<TitleText*>();
+        auto* caption = bar->findChild<QLabel*>(QStringLiteral("titleText"));
         const QRect captionPlace = subject.placeOf(caption);
         QCOMPARE(icon.size(), QSize(25, 25));
         QCOMPARE(captionPlace.left(), icon.right() + 1 + 10);
@@ -95,7 +94,7 @@ private slots:
         QCOMPARE(picture.pixel(300, 150), kPageBackground);
         QCOMPARE(picture.pixel(2, 198), kPageBackground);
 
-        auto* caption = subject.page().appBar()->findChild<TitleText*>();
+        auto* caption = subject.page().appBar()->findChild<QLabel*>(QStringLiteral("titleText"));
         QVERIFY2(countNear(picture, subject.placeOf(caption), 0xFFFFFFFF, 8) > 30,
                  "the caption is written in white");
         const QRect icon = subject.placeOf(subject.page().appBar()->findChild<ImageWidget*>());
@@ -125,7 +124,7 @@ private slots:
 
     void testFieldOutlineAndLabelFollowTheFocus() {
         AppUnderTest subject;
-        ObscuredTextFieldSample* field = subject.page().testField();
+        HotkeyTestField* field = subject.page().testField();
         QLineEdit* edit = field->lineEdit();
         QVERIFY2(!edit->hasFocus(), "nothing has the focus at first");
         QVERIFY(edit->text().isEmpty());
@@ -167,7 +166,7 @@ private slots:
 
     void labelStaysRaisedWhileTheFieldHoldsText() {
         AppUnderTest subject;
-        ObscuredTextFieldSample* field = subject.page().testField();
+        HotkeyTestField* field = subject.page().testField();
         field->lineEdit()->setText(QStringLiteral("ß"));
         QVERIFY(!field->lineEdit()->hasFocus());
         QVERIFY(field->isLabelRaised());
@@ -179,17 +178,17 @@ private slots:
 
     void targetHandleFollowsItsControl() {
         AppUnderTest subject;
-        const auto rectangle = subject.page().testFieldKey().rectangle();
+        const auto rectangle = subject.page().testFieldTarget().rectangle();
         QVERIFY(rectangle.has_value());
         QCOMPARE(*rectangle, subject.placeOf(subject.page().testField()));
-        auto* recorder = subject.page().findChild<QWidget*>("hotKeyDisplay");
-        QCOMPARE(subject.page().hotkeyDisplayKey().rectangle(),
+        auto* recorder = subject.page().findChild<QWidget*>("hotkeyRecorderField");
+        QCOMPARE(subject.page().hotkeyFieldTarget().rectangle(),
                  std::optional<QRect>(subject.placeOf(recorder)));
-        QCOMPARE(subject.page().runButtonKey().rectangle(),
+        QCOMPARE(subject.page().runButtonTarget().rectangle(),
                  std::optional<QRect>(subject.placeOf(
                      subject.page().findChild<QWidget*>("runHotkeyListenerButton"))));
         subject.page().testField()->hide();
-        QVERIFY(!subject.page().testFieldKey().rectangle().has_value());
+        QVERIFY(!subject.page().testFieldTarget().rectangle().has_value());
     }
 };
 

@@ -13,8 +13,8 @@
 #include <memory>
 #include <thread>
 
-#include "ClientWindow.h"
 #include "ChildProgram.h"
+#include "ClientWindow.h"
 #include "OpenDisplay.h"
 #include "ReceiverWindow.h"
 #include "StateFolder.h"
@@ -24,8 +24,8 @@
 #include "XTestHands.h"
 
 using namespace std::chrono_literals;
-using zelvar::testing::ClientWindow;
 using zelvar::testing::ChildProgram;
+using zelvar::testing::ClientWindow;
 using zelvar::testing::ReceiverWindow;
 using zelvar::testing::StateFolder;
 using zelvar::testing::WindowManager;
@@ -88,7 +88,7 @@ protected:
 
     ClientWindow start() {
         program_ = std::make_unique<ChildProgram>(ZELVAR_GUI_PATH, std::vector<std::string>{},
-                                                     folder_.root());
+                                                  folder_.root());
         auto window = ClientWindow::waitFor(display_, program_->pid(), kTitle, 10s);
         if (!window) {
             ADD_FAILURE() << "no window; output: " << program_->output() << program_->errors();

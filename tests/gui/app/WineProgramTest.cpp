@@ -11,8 +11,8 @@
 #include <memory>
 #include <thread>
 
-#include "ClientWindow.h"
 #include "ChildProgram.h"
+#include "ClientWindow.h"
 #include "OpenDisplay.h"
 #include "StateFolder.h"
 #include "TextLines.h"
@@ -21,8 +21,8 @@
 #include "XTestHands.h"
 
 using namespace std::chrono_literals;
-using zelvar::testing::ClientWindow;
 using zelvar::testing::ChildProgram;
+using zelvar::testing::ClientWindow;
 using zelvar::testing::StateFolder;
 using zelvar::testing::WindowManager;
 using zelvar::testing::XTestHands;
@@ -241,7 +241,7 @@ TEST_F(WineProgramTest, RecordingTakesARunningListenersHotkey) {
     folder_.write("newuser.txt", "false");
     folder_.write("currentHotkey.txt", "ctrl + alt + q");
     ChildProgram listener(kWine, {(folder_.root() / "quorvel.exe").string(), "ctrl + alt + s"},
-                             folder_.root());
+                          folder_.root());
     ASSERT_TRUE(listener.waitForOutput("Listening for hotkey", 1, 60s)) << listener.errors();
     const ClientWindow window = start();
     click(window, kFieldX, kFieldY);

@@ -5,7 +5,7 @@
 #include <QToolButton>
 
 #include "AppUnderTest.h"
-#include "common/SimpleSnackBar.h"
+#include "common/NoticeHost.h"
 #include "common/SnackBarNotice.h"
 
 using namespace std::chrono_literals;

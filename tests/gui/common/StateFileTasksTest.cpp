@@ -2,8 +2,8 @@
 #include <memory>
 
 #include "ScopedWorkingDirectory.h"
-#include "common/StateFileTasks.h"
 #include "StateFolder.h"
+#include "common/StateFileTasks.h"
 
 namespace StateFileTasks = zelvar::gui::StateFileTasks;
 using zelvar::testing::ScopedWorkingDirectory;
@@ -21,7 +21,7 @@ private slots:
         QStringList events;
         std::optional<std::int64_t> pid;
 
-        StateFileTasks::loadCurrentHotKey(&receiver,
+        StateFileTasks::loadCurrentHotkey(&receiver,
                                           [&](const QString& text) { events << "hotkey " + text; });
         StateFileTasks::loadPID(&receiver, [&](std::optional<std::int64_t> value) {
             pid = value;
@@ -58,7 +58,7 @@ private slots:
         QObject receiver;
         QString readBack;
         StateFileTasks::saveHotkey(QStringLiteral("ctrl + ü"), nullptr, {});
-        StateFileTasks::loadCurrentHotKey(&receiver, [&](const QString& text) { readBack = text; });
+        StateFileTasks::loadCurrentHotkey(&receiver, [&](const QString& text) { readBack = text; });
         QTRY_COMPARE(readBack, QStringLiteral("ctrl + ü"));
         QCOMPARE(folder.read("currentHotkey.txt"), std::optional<std::string>("ctrl + \xC3\xBC"));
     }
@@ -68,7 +68,7 @@ private slots:
         ScopedWorkingDirectory inside(folder.root());
         auto receiver = std::make_unique<QObject>();
         bool called = false;
-        StateFileTasks::loadCurrentHotKey(receiver.get(), [&](const QString&) { called = true; });
+        StateFileTasks::loadCurrentHotkey(receiver.get(), [&](const QString&) { called = true; });
         receiver.reset();
         StateFileTasks::waitForPendingWork();
         QTest::qWait(50);
@@ -81,7 +81,7 @@ private slots:
         std::filesystem::remove_all(folder.root() / "assets");
         QObject receiver;
         int answers = 0;
-        StateFileTasks::loadCurrentHotKey(&receiver, [&](const QString& text) {
+        StateFileTasks::loadCurrentHotkey(&receiver, [&](const QString& text) {
             QVERIFY(text.isEmpty());
             ++answers;
         });

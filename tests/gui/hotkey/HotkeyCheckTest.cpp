@@ -3,8 +3,8 @@
 #include <regex>
 
 #include "AppUnderTest.h"
-#include "hotkey/HotkeyCheck.h"
 #include "common/SnackBarNotice.h"
+#include "hotkey/HotkeyCheck.h"
 
 using zelvar::gui::checkHotkey;
 using zelvar::gui::hotkeyRefusal;

@@ -1,9 +1,9 @@
 #include <QTest>
 
-#include "hotkey/HotkeyNames.h"
 #include "KeyEvents.h"
-#include "hotkey/KeyLabel.h"
 #include "KeyName.h"
+#include "hotkey/HotkeyNames.h"
+#include "hotkey/KeyLabel.h"
 #include "hotkey/RecordedKey.h"
 
 using namespace zelvar::gui::testing;

@@ -6,16 +6,16 @@
 #include <memory>
 
 #include "AppUnderTest.h"
-#include "hotkey/HotKeyDisplay.h"
 #include "ChildProgram.h"
-#include "ListenerRun.h"
-#include "app/ObscuredTextFieldSample.h"
 #include "KeyPresses.h"
+#include "ListenerRun.h"
 #include "ScopedWorkingDirectory.h"
-#include "common/StateFileTasks.h"
 #include "StateFolder.h"
+#include "app/HotkeyTestField.h"
+#include "common/StateFileTasks.h"
+#include "hotkey/HotkeyRecorderField.h"
 
-using zelvar::gui::HotKeyDisplay;
+using zelvar::gui::HotkeyRecorderField;
 using zelvar::gui::testing::AppUnderTest;
 
 namespace {
@@ -34,7 +34,7 @@ std::unique_ptr<AppUnderTest> startRecording() {
     subject->window->activateWindow();
     [[maybe_unused]] const bool active =
         QTest::qWaitFor([&] { return subject->window->isActiveWindow(); });
-    auto* field = subject->window->findChild<HotKeyDisplay*>();
+    auto* field = subject->window->findChild<HotkeyRecorderField*>();
     QTest::mouseClick(field, Qt::LeftButton);
     [[maybe_unused]] const bool focused = QTest::qWaitFor([&] { return field->hasFocus(); });
     return subject;
@@ -68,7 +68,7 @@ private slots:
         {
             zelvar::testing::ScopedWorkingDirectory inside(folder.root());
             auto subject = startRecording();
-            auto* field = subject->window->findChild<HotKeyDisplay*>();
+            auto* field = subject->window->findChild<HotkeyRecorderField*>();
             QVERIFY(field->isRecording());
             QVERIFY(field->hasFocus());
             zelvar::testing::pressKeysTogether(toStrings(keys));
@@ -90,17 +90,17 @@ private slots:
         zelvar::testing::StateFolder folder;
         folder.write("newuser.txt", "false");
         zelvar::testing::ChildProgram listener(zelvar::testing::listenerProgram(),
-                                                  {"ctrl + alt + k"}, folder.root());
+                                               {"ctrl + alt + k"}, folder.root());
         QVERIFY(listener.waitForOutput("Listening for hotkey", 1, std::chrono::seconds(5)));
         zelvar::testing::ScopedWorkingDirectory inside(folder.root());
         auto subject = startRecording();
-        auto* field = subject->window->findChild<HotKeyDisplay*>();
+        auto* field = subject->window->findChild<HotkeyRecorderField*>();
         QVERIFY(field->hasFocus());
         zelvar::testing::pressKeysTogether({"Control_L", "Alt_L", "k"});
         QTRY_VERIFY(!field->isRecording());
         zelvar::gui::StateFileTasks::waitForPendingWork();
         QCOMPARE(folder.read("currentHotkey.txt"), std::optional<std::string>("ctrl + alt + k"));
-        QCOMPARE(field->currentHotkey(), QStringLiteral("ctrl + alt + k"));
+        QCOMPARE(field->hotkey(), QStringLiteral("ctrl + alt + k"));
 
         // The test field has the focus now: the hotkey types ß there again.
         QLineEdit* testField = subject->page().testField()->lineEdit();

@@ -13,16 +13,16 @@
 
 #include "AppUnderTest.h"
 #include "CapturedStdout.h"
-#include "listener_control/ListenerFailureNotice.h"
-#include "listener_control/ListenerProbe.h"
-#include "app/ObscuredTextFieldSample.h"
 #include "KeyPresses.h"
-#include "listener_control/RunHotkeyListenerButton.h"
 #include "ScopedWorkingDirectory.h"
 #include "SmallFileSystem.h"
-#include "common/SnackBarNotice.h"
 #include "StateFolder.h"
 #include "XClientWatch.h"
+#include "app/HotkeyTestField.h"
+#include "common/SnackBarNotice.h"
+#include "listener_control/ListenerFailureNotice.h"
+#include "listener_control/ListenerProbe.h"
+#include "listener_control/RunHotkeyListenerButton.h"
 
 using namespace std::chrono_literals;
 using zelvar::gui::RunHotkeyListenerButton;

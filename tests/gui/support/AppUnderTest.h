@@ -6,8 +6,8 @@
 
 #include "FakeWindowControl.h"
 #include "app/HomePage.h"
-#include "common/NoticeHost.h"
 #include "app/ZelvarHotkeyApp.h"
+#include "common/NoticeHost.h"
 
 namespace zelvar::gui::testing {
 

@@ -6,18 +6,18 @@
 
 #include "AppUnderTest.h"
 #include "CapturedStdout.h"
-#include "app/DraggableAppBar.h"
-#include "app/HomePage.h"
-#include "hotkey/HotKeyDisplay.h"
-#include "common/NoticeHost.h"
-#include "app/ObscuredTextFieldSample.h"
-#include "listener_control/RunHotkeyListenerButton.h"
 #include "ScopedWorkingDirectory.h"
 #include "SmallFileSystem.h"
-#include "common/StateFileTasks.h"
 #include "StateFolder.h"
-#include "tutorial/TutorialItemContent.h"
+#include "app/DraggableAppBar.h"
+#include "app/HomePage.h"
+#include "app/HotkeyTestField.h"
+#include "common/NoticeHost.h"
+#include "common/StateFileTasks.h"
+#include "hotkey/HotkeyRecorderField.h"
+#include "listener_control/RunHotkeyListenerButton.h"
 #include "tutorial/TutorialOverlay.h"
+#include "tutorial/TutorialStepCard.h"
 #include "tutorial/TutorialStepLayer.h"
 
 using zelvar::gui::TutorialOverlay;
@@ -157,7 +157,7 @@ private slots:
             clickAt(subject->window.get(), QPoint(200, 150));
         }
         QTRY_COMPARE(notices.size(), 1);
-        QVERIFY2(notices.first().startsWith(zelvar::gui::HomePage::kTourNotSavedNotice),
+        QVERIFY2(notices.first().startsWith(zelvar::gui::HomePage::kTutorialNotSavedNotice),
                  qPrintable(notices.first()));
         QVERIFY2(notices.first().contains(reason), qPrintable(notices.first()));
         QVERIFY(output.contains("Error writing to file: "));
@@ -194,7 +194,7 @@ private slots:
             bool roundCorners;
         };
         const std::vector<Expected> steps{
-            {subject.window()->findChild<zelvar::gui::HotKeyDisplay*>(), false},
+            {subject.window()->findChild<zelvar::gui::HotkeyRecorderField*>(), false},
             {subject.window()->findChild<zelvar::gui::RunHotkeyListenerButton*>(), true},
             {subject.subject->page().testField(), false}};
         for (const Expected& step : steps) {
@@ -243,14 +243,14 @@ private slots:
     void clicksAdvanceAndReachNothingBeneath() {
         Tour subject(std::nullopt);
         QTRY_VERIFY(layerOnScreen());
-        auto* field = subject.window()->findChild<zelvar::gui::HotKeyDisplay*>();
+        auto* field = subject.window()->findChild<zelvar::gui::HotkeyRecorderField*>();
         auto* button = subject.window()->findChild<zelvar::gui::RunHotkeyListenerButton*>();
         bool completedAfterTheLastLayer = false;
         int completions = 0;
         // Restart the tour with a completion action that looks at the window.
-        const auto& steps = subject.subject->page().tutorialItems();
+        const auto& steps = subject.subject->page().tutorialSteps();
         QCOMPARE(steps.size(), 3u);
-        zelvar::gui::showTour(&subject.subject->page(), steps, [&] {
+        zelvar::gui::showTutorial(&subject.subject->page(), steps, [&] {
             ++completions;
             completedAfterTheLastLayer =
                 !layerOnScreen() && subject.window()->findChildren<TutorialStepLayer*>().isEmpty();
@@ -324,7 +324,7 @@ private slots:
         QVERIFY(!layerOnScreen());
         window.setFixedSize(400, 200);
         QTRY_VERIFY(layerOnScreen());
-        auto* field = window.findChild<zelvar::gui::HotKeyDisplay*>();
+        auto* field = window.findChild<zelvar::gui::HotkeyRecorderField*>();
         QCOMPARE(layerOnScreen()->cutOut(),
                  QRectF(QRect(field->mapTo(&window, QPoint(0, 0)), field->size())));
         QCOMPARE(layerOnScreen()->size(), QSize(400, 200));

@@ -9,18 +9,17 @@
 
 #include "AppUnderTest.h"
 #include "CapturedStdout.h"
-#include "hotkey/HotKeyDisplay.h"
 #include "KeyEvents.h"
-#include "app/ObscuredTextFieldSample.h"
 #include "ScopedWorkingDirectory.h"
 #include "SmallFileSystem.h"
-#include "common/StartupHotkey.h"
-#include "common/StateFileTasks.h"
 #include "StateFolder.h"
+#include "app/HotkeyTestField.h"
+#include "common/StateFileTasks.h"
+#include "hotkey/HotkeyRecorderField.h"
 
 using namespace std::chrono_literals;
 using namespace zelvar::gui::testing;
-using zelvar::gui::HotKeyDisplay;
+using zelvar::gui::HotkeyRecorderField;
 using zelvar::testing::CapturedStdout;
 using zelvar::testing::ScopedWorkingDirectory;
 using zelvar::testing::SmallFileSystem;
@@ -45,7 +44,7 @@ struct Recorder {
 
     explicit Recorder(const QString& startup = QString()) {
         folder.write("newuser.txt", "false");
-        zelvar::gui::setStartupHotkey(startup);
+        zelvar::gui::StateFileTasks::setStartupHotkey(startup);
         subject = std::make_unique<AppUnderTest>();
         subject->notices().setAnimationDuration(1ms);
         QObject::connect(&subject->notices(), &zelvar::gui::NoticeHost::noticeShown,
@@ -59,7 +58,9 @@ struct Recorder {
         zelvar::gui::StateFileTasks::waitForPendingWork();
     }
 
-    HotKeyDisplay& field() const { return *subject->window->findChild<HotKeyDisplay*>(); }
+    HotkeyRecorderField& field() const {
+        return *subject->window->findChild<HotkeyRecorderField*>();
+    }
     void click() const { QTest::mouseClick(&field(), Qt::LeftButton); }
     // Key events go where the keyboard focus is, as the user's do.
     void send(QEvent::Type type, const PhysicalKey& key, bool repeat = false) const {
@@ -82,7 +83,7 @@ struct Recorder {
 
 }  // namespace
 
-class HotKeyDisplayTest : public QObject {
+class HotkeyRecorderFieldTest : public QObject {
     Q_OBJECT
 private slots:
     void showsTheStartupHotkeyAndKeepsIt() {
@@ -90,17 +91,17 @@ private slots:
         QCOMPARE(recorder.field().shownText(), QStringLiteral("ctrl + alt + q"));
         recorder.folder.write("currentHotkey.txt", "shift + x");
         AppUnderTest second;
-        QCOMPARE(second.window->findChild<HotKeyDisplay*>()->shownText(),
+        QCOMPARE(second.window->findChild<HotkeyRecorderField*>()->shownText(),
                  QStringLiteral("ctrl + alt + q"));
         Recorder empty;
-        QCOMPARE(empty.field().shownText(), HotKeyDisplay::kNoHotkeyText);
+        QCOMPARE(empty.field().shownText(), HotkeyRecorderField::kNoHotkeyText);
     }
 
     void holdControlPressA() {
         Recorder recorder;
         recorder.click();
         QVERIFY(recorder.field().isRecording());
-        QCOMPARE(recorder.field().shownText(), HotKeyDisplay::kPressAKeyText);
+        QCOMPARE(recorder.field().shownText(), HotkeyRecorderField::kPressAKeyText);
         recorder.down(kControlLeft);
         QCOMPARE(recorder.field().shownText(), QStringLiteral("ctrl"));
         recorder.down(kA);
@@ -111,7 +112,7 @@ private slots:
         QVERIFY(!recorder.field().isRecording());
         QCOMPARE(recorder.field().shownText(), QStringLiteral("ctrl + a"));
         QCOMPARE(recorder.stored(), std::optional<std::string>("ctrl + a"));
-        QTRY_COMPARE(recorder.notices, QStringList{HotKeyDisplay::kStartNotice});
+        QTRY_COMPARE(recorder.notices, QStringList{HotkeyRecorderField::kStartNotice});
         QVERIFY(!recorder.field().hasFocus());
     }
 
@@ -180,10 +181,10 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(recorder.notices.size(), 1);
         if (stored.isEmpty()) {
-            QVERIFY(recorder.notices.first() != HotKeyDisplay::kStartNotice);
-            QVERIFY(recorder.notices.first() != HotKeyDisplay::kRestartNotice);
+            QVERIFY(recorder.notices.first() != HotkeyRecorderField::kStartNotice);
+            QVERIFY(recorder.notices.first() != HotkeyRecorderField::kRestartNotice);
         } else {
-            QCOMPARE(recorder.notices.first(), HotKeyDisplay::kStartNotice);
+            QCOMPARE(recorder.notices.first(), HotkeyRecorderField::kStartNotice);
         }
     }
 
@@ -197,7 +198,7 @@ private slots:
             recorder.send(QEvent::KeyPress, kA, true);
         }
         QVERIFY(recorder.field().isRecording());
-        QCOMPARE(recorder.field().pendingLabel(), QStringLiteral("a"));
+        QCOMPARE(recorder.field().pendingText(), QStringLiteral("a"));
         recorder.down(kControlLeft);
         recorder.up(kA);
         recorder.up(kControlLeft);
@@ -211,7 +212,7 @@ private slots:
         recorder.down(kA);
         recorder.click();
         QVERIFY(recorder.field().isRecording());
-        QCOMPARE(recorder.field().shownText(), HotKeyDisplay::kPressAKeyText);
+        QCOMPARE(recorder.field().shownText(), HotkeyRecorderField::kPressAKeyText);
         recorder.down(kAltLeft);
         recorder.down(kB);
         recorder.up(kB);
@@ -226,7 +227,7 @@ private slots:
         recorder.down(kControlLeft);
         QTest::mouseClick(recorder.subject->page().testField()->lineEdit(), Qt::LeftButton);
         QVERIFY(!recorder.field().isRecording());
-        QCOMPARE(recorder.field().shownText(), HotKeyDisplay::kNoHotkeyText);
+        QCOMPARE(recorder.field().shownText(), HotkeyRecorderField::kNoHotkeyText);
         QCOMPARE(recorder.stored(), std::optional<std::string>(""));
         QTest::qWait(100);
         QVERIFY(recorder.notices.isEmpty());
@@ -279,7 +280,7 @@ private slots:
         QVERIFY(!recorder.field().isRecording());
         QCOMPARE(recorder.field().shownText(), QStringLiteral("ctrl + alt + q"));
         QCOMPARE(recorder.stored(), std::optional<std::string>("ctrl + alt + q"));
-        QTRY_COMPARE(recorder.notices, QStringList{HotKeyDisplay::kCancelledNotice});
+        QTRY_COMPARE(recorder.notices, QStringList{HotkeyRecorderField::kCancelledNotice});
 
         recorder.click();
         recorder.down(kControlLeft);
@@ -303,7 +304,7 @@ private slots:
             const char* what = refused ? "refused, " : "accepted, ";
             QTest::addRow("%smissing folder", what)
                 << "missing" << refused << "No such file or directory"
-                << HotKeyDisplay::kNoHotkeyText;
+                << HotkeyRecorderField::kNoHotkeyText;
             QTest::addRow("%sread-only folder", what)
                 << "read-only" << refused << "Read-only file system" << old;
             if (!refused) {  // an emptied file needs no space: the refusal is stored
@@ -342,7 +343,7 @@ private slots:
             recorder.up(kControlLeft);
         }
         QTRY_VERIFY(!recorder.notices.isEmpty() &&
-                    recorder.notices.last().startsWith(HotKeyDisplay::kSaveFailedNotice));
+                    recorder.notices.last().startsWith(HotkeyRecorderField::kSaveFailedNotice));
         QVERIFY2(recorder.notices.last().contains(QStringLiteral("currentHotkey.txt")) &&
                      recorder.notices.last().contains(reason),
                  qPrintable(recorder.notices.last()));
@@ -369,7 +370,7 @@ private slots:
     // A hotkey that fits is shown whole, at startup and once recorded.
     void aShortHotkeyIsShownWhole() {
         Recorder recorder(QStringLiteral("ctrl + alt + s"));
-        HotKeyDisplay& field = recorder.field();
+        HotkeyRecorderField& field = recorder.field();
         QTRY_VERIFY2(
             field.width() >= field.sizeHint().width(),
             qPrintable(
@@ -391,7 +392,7 @@ private slots:
     void aLongHotkeyFitsTheWindow() {
         QFETCH(QString, hotkey);
         Recorder recorder(hotkey);
-        HotKeyDisplay& field = recorder.field();
+        HotkeyRecorderField& field = recorder.field();
         QVERIFY(recorder.subject->window->minimumSizeHint().width() <= 400);
         const QRect place = recorder.subject->placeOf(&field);
         QVERIFY2(place.right() < 400, qPrintable(QString::number(place.right())));
@@ -403,7 +404,7 @@ private slots:
 
     void looks() {
         Recorder recorder(QStringLiteral("ctrl + a"));
-        HotKeyDisplay& field = recorder.field();
+        HotkeyRecorderField& field = recorder.field();
         QCOMPARE(recorder.borderColour(), QRgb(0xFF9E9E9E));
 
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -427,5 +428,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(HotKeyDisplayTest)
-#include "HotKeyDisplayTest.moc"
+QTEST_MAIN(HotkeyRecorderFieldTest)
+#include "HotkeyRecorderFieldTest.moc"

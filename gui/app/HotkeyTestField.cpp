@@ -1,4 +1,4 @@
-#include "app/ObscuredTextFieldSample.h"
+#include "app/HotkeyTestField.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -28,9 +28,9 @@ QFont labelFont(const QFont& base, bool raised) {
 }
 }  // namespace
 
-ObscuredTextFieldSample::ObscuredTextFieldSample(QWidget* parent)
+HotkeyTestField::HotkeyTestField(QWidget* parent)
     : QWidget(parent), lineEdit_(new QLineEdit(this)) {
-    setObjectName(QStringLiteral("obscuredTextFieldSample"));
+    setObjectName(QStringLiteral("hotkeyTestField"));
     setFixedSize(kWidth, kHeight);
     setFocusProxy(lineEdit_);
     setCursor(Qt::IBeamCursor);
@@ -52,11 +52,11 @@ ObscuredTextFieldSample::ObscuredTextFieldSample(QWidget* parent)
     connect(lineEdit_, &QLineEdit::textChanged, this, [this] { update(); });
 }
 
-bool ObscuredTextFieldSample::isLabelRaised() const {
+bool HotkeyTestField::isLabelRaised() const {
     return lineEdit_->hasFocus() || !lineEdit_->text().isEmpty();
 }
 
-void ObscuredTextFieldSample::resizeEvent(QResizeEvent*) {
+void HotkeyTestField::resizeEvent(QResizeEvent*) {
     // The text sits a little below the middle, leaving room for the raised label above it.
     const int lineHeight = lineEdit_->sizeHint().height();
     const QRect outline = outlineRect();
@@ -64,11 +64,11 @@ void ObscuredTextFieldSample::resizeEvent(QResizeEvent*) {
                            width() - 2 * kSidePadding, lineHeight);
 }
 
-void ObscuredTextFieldSample::mousePressEvent(QMouseEvent*) {
+void HotkeyTestField::mousePressEvent(QMouseEvent*) {
     lineEdit_->setFocus();
 }
 
-bool ObscuredTextFieldSample::eventFilter(QObject* watched, QEvent* event) {
+bool HotkeyTestField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lineEdit_ &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         update();
@@ -76,7 +76,7 @@ bool ObscuredTextFieldSample::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void ObscuredTextFieldSample::paintEvent(QPaintEvent*) {
+void HotkeyTestField::paintEvent(QPaintEvent*) {
     const bool raised = isLabelRaised();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

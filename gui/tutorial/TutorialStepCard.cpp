@@ -1,4 +1,4 @@
-#include "tutorial/TutorialItemContent.h"
+#include "tutorial/TutorialStepCard.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -22,26 +22,26 @@ int scaled(int length, double factor) {
 }
 }  // namespace
 
-TutorialItemContent::TutorialItemContent(const QString& text, QWidget* parent)
+TutorialStepCard::TutorialStepCard(const QString& text, QWidget* parent)
     : QWidget(parent), text_(text) {
-    setObjectName(QStringLiteral("tutorialItemContent"));
+    setObjectName(QStringLiteral("tutorialStepCard"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QFont TutorialItemContent::textFont() const {
+QFont TutorialStepCard::textFont() const {
     QFont font = this->font();
     font.setPixelSize(14);
     return font;
 }
 
-QFont TutorialItemContent::buttonFont() const {
+QFont TutorialStepCard::buttonFont() const {
     QFont font = this->font();
     font.setPixelSize(14);
     font.setWeight(QFont::Medium);
     return font;
 }
 
-TutorialItemContent::Places TutorialItemContent::placesFor(QSize size) const {
+TutorialStepCard::Places TutorialStepCard::placesFor(QSize size) const {
     const int width = size.width();
     const int height = size.height();
     const int rowTop = scaled(height, 0.05);
@@ -66,7 +66,7 @@ TutorialItemContent::Places TutorialItemContent::placesFor(QSize size) const {
                   QRect(QPoint(buttonLeft, rowTop + (rowHeight - button.height()) / 2), button)};
 }
 
-void TutorialItemContent::paintEvent(QPaintEvent*) {
+void TutorialStepCard::paintEvent(QPaintEvent*) {
     const Places places = placesFor(size());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

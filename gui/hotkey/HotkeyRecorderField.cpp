@@ -1,4 +1,4 @@
-#include "hotkey/HotKeyDisplay.h"
+#include "hotkey/HotkeyRecorderField.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/NoticeHost.h"
+#include "common/StateFileTasks.h"
 #include "hotkey/HotkeyCheck.h"
 #include "hotkey/HotkeyNames.h"
 #include "hotkey/KeyboardCapture.h"
 #include "listener_control/ListenerProbe.h"
-#include "common/SimpleSnackBar.h"
-#include "common/StartupHotkey.h"
-#include "common/StateFileTasks.h"
 
 namespace zelvar::gui {
 
@@ -37,8 +36,9 @@ bool contains(const std::vector<RecordedKey>& keys, const RecordedKey& key) {
 
 }  // namespace
 
-HotKeyDisplay::HotKeyDisplay(QWidget* parent) : QWidget(parent), currentHotkey_(startupHotkey()) {
-    setObjectName(QStringLiteral("hotKeyDisplay"));
+HotkeyRecorderField::HotkeyRecorderField(QWidget* parent)
+    : QWidget(parent), hotkey_(StateFileTasks::startupHotkey()) {
+    setObjectName(QStringLiteral("hotkeyRecorderField"));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     // The field joins the focus chain only while it records.
@@ -49,14 +49,14 @@ HotKeyDisplay::HotKeyDisplay(QWidget* parent) : QWidget(parent), currentHotkey_(
     setFont(textFont);
 }
 
-QString HotKeyDisplay::shownText() const {
+QString HotkeyRecorderField::shownText() const {
     if (isRecording_) {
-        return pendingLabel_.isEmpty() ? kPressAKeyText : pendingLabel_;
+        return pendingText_.isEmpty() ? kPressAKeyText : pendingText_;
     }
-    return currentHotkey_.isEmpty() ? kNoHotkeyText : currentHotkey_;
+    return hotkey_.isEmpty() ? kNoHotkeyText : hotkey_;
 }
 
-QSize HotKeyDisplay::sizeHint() const {
+QSize HotkeyRecorderField::sizeHint() const {
     const QFontMetrics metrics(font());
     // The text's width rounded up, and a pixel more: eliding measures in fractions of a pixel and
     // would shorten a text given exactly its rounded width.
@@ -66,40 +66,40 @@ QSize HotKeyDisplay::sizeHint() const {
                  metrics.height() + 2 * (kVerticalPadding + kBorder));
 }
 
-QSize HotKeyDisplay::minimumSizeHint() const {
+QSize HotkeyRecorderField::minimumSizeHint() const {
     const QFontMetrics metrics(font());
     return QSize(metrics.horizontalAdvance(QStringLiteral("ctrl…a")) +
                      2 * (horizontalPadding(isRecording_) + kBorder),
                  sizeHint().height());
 }
 
-QRect HotKeyDisplay::textArea() const {
+QRect HotkeyRecorderField::textArea() const {
     const int padding = horizontalPadding(isRecording_) + kBorder;
     return rect().adjusted(padding, kBorder + kVerticalPadding, -padding,
                            -kBorder - kVerticalPadding);
 }
 
-QString HotKeyDisplay::fittedText() const {
+QString HotkeyRecorderField::fittedText() const {
     return QFontMetrics(font()).elidedText(shownText(), Qt::ElideMiddle, textArea().width());
 }
 
-void HotKeyDisplay::changed() {
+void HotkeyRecorderField::changed() {
     updateGeometry();
     updateToolTip();
     update();
 }
 
 // The whole text, where the field shows it shortened.
-void HotKeyDisplay::updateToolTip() {
+void HotkeyRecorderField::updateToolTip() {
     setToolTip(fittedText() == shownText() ? QString() : shownText());
 }
 
-void HotKeyDisplay::resizeEvent(QResizeEvent* event) {
+void HotkeyRecorderField::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     updateToolTip();
 }
 
-void HotKeyDisplay::paintEvent(QPaintEvent*) {
+void HotkeyRecorderField::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor border = isRecording_ ? kRed : (isHovered_ ? kBlue : kGrey);
@@ -113,21 +113,21 @@ void HotKeyDisplay::paintEvent(QPaintEvent*) {
                      fittedText());
 }
 
-void HotKeyDisplay::enterEvent(QEnterEvent*) {
+void HotkeyRecorderField::enterEvent(QEnterEvent*) {
     isHovered_ = true;
     changed();
 }
 
-void HotKeyDisplay::leaveEvent(QEvent*) {
+void HotkeyRecorderField::leaveEvent(QEvent*) {
     isHovered_ = false;
     changed();
 }
 
-void HotKeyDisplay::mousePressEvent(QMouseEvent*) {
+void HotkeyRecorderField::mousePressEvent(QMouseEvent*) {
     pressedHere_ = true;
 }
 
-void HotKeyDisplay::mouseReleaseEvent(QMouseEvent* event) {
+void HotkeyRecorderField::mouseReleaseEvent(QMouseEvent* event) {
     // A click is a press and a release on the field.
     if (pressedHere_ && rect().contains(event->position().toPoint())) {
         startRecording();
@@ -135,9 +135,9 @@ void HotKeyDisplay::mouseReleaseEvent(QMouseEvent* event) {
     pressedHere_ = false;
 }
 
-void HotKeyDisplay::startRecording() {
+void HotkeyRecorderField::startRecording() {
     isRecording_ = true;
-    pendingLabel_.clear();
+    pendingText_.clear();
     pressedKeys_.clear();
     heldKeys_.clear();
     setFocusPolicy(Qt::ClickFocus);
@@ -148,7 +148,7 @@ void HotKeyDisplay::startRecording() {
     changed();
 }
 
-bool HotKeyDisplay::event(QEvent* event) {
+bool HotkeyRecorderField::event(QEvent* event) {
     if (isRecording_) {
         // While recording every key is the user's hotkey: no shortcut of the window and no
         // focus move by Tab may take it.
@@ -164,7 +164,7 @@ bool HotKeyDisplay::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void HotKeyDisplay::keyPressEvent(QKeyEvent* event) {
+void HotkeyRecorderField::keyPressEvent(QKeyEvent* event) {
     if (!isRecording_) {
         QWidget::keyPressEvent(event);
         return;
@@ -185,11 +185,11 @@ void HotKeyDisplay::keyPressEvent(QKeyEvent* event) {
     if (!contains(heldKeys_, key)) {
         heldKeys_.push_back(key);
     }
-    pendingLabel_ = hotkeyText(pressedKeys_);
+    pendingText_ = hotkeyText(pressedKeys_);
     changed();
 }
 
-void HotKeyDisplay::keyReleaseEvent(QKeyEvent* event) {
+void HotkeyRecorderField::keyReleaseEvent(QKeyEvent* event) {
     if (!isRecording_) {
         QWidget::keyReleaseEvent(event);
         return;
@@ -200,26 +200,26 @@ void HotKeyDisplay::keyReleaseEvent(QKeyEvent* event) {
     }
     const RecordedKey key = RecordedKey::fromEvent(*event);
     heldKeys_.erase(std::remove(heldKeys_.begin(), heldKeys_.end(), key), heldKeys_.end());
-    pendingLabel_ = hotkeyText(pressedKeys_);
+    pendingText_ = hotkeyText(pressedKeys_);
     changed();
     if (heldKeys_.empty()) {
-        finalizeHotkey();
+        finishRecording();
     }
 }
 
 // The keyboard goes back to everyone, and the field out of the focus chain.
-void HotKeyDisplay::leaveRecording() {
+void HotkeyRecorderField::leaveRecording() {
     isRecording_ = false;
     KeyboardCapture::end(this);
     setFocusPolicy(Qt::NoFocus);
 }
 
-void HotKeyDisplay::finalizeHotkey() {
+void HotkeyRecorderField::finishRecording() {
     leaveRecording();
-    currentHotkey_ = pendingLabel_;
+    hotkey_ = pendingText_;
     // An accepted text is announced once it is stored; a refusal's reason stays on screen, with
     // no start or restart notice: there is no new hotkey to start the listener with.
-    hotkeyTest(currentHotkey_);
+    checkAndSave(hotkey_);
     // The end of a recording is no loss of focus.
     clearFocus();
     changed();
@@ -227,7 +227,7 @@ void HotKeyDisplay::finalizeHotkey() {
 
 // Accepted and stored: whether the listener must be started or restarted. Not stored: why, and
 // the field shows what the file holds.
-void HotKeyDisplay::announce(const StateFileTasks::HotkeySave& save) {
+void HotkeyRecorderField::announce(const StateFileTasks::HotkeySave& save) {
     if (!save.error.isEmpty()) {
         showUnsaved(save);
         return;
@@ -237,18 +237,18 @@ void HotKeyDisplay::announce(const StateFileTasks::HotkeySave& save) {
     });
 }
 
-void HotKeyDisplay::hotkeyTest(const QString& text) {
+void HotkeyRecorderField::checkAndSave(const QString& text) {
     if (checkHotkey(this, text)) {
         StateFileTasks::saveHotkey(
             text, this, [this](const StateFileTasks::HotkeySave& save) { announce(save); });
         return;
     }
-    currentHotkey_.clear();
+    hotkey_.clear();
     storeNoHotkey();
 }
 
 // A cleared hotkey that cannot be written is still in its file.
-void HotKeyDisplay::storeNoHotkey() {
+void HotkeyRecorderField::storeNoHotkey() {
     StateFileTasks::saveHotkey(QString(), this, [this](const StateFileTasks::HotkeySave& save) {
         if (!save.error.isEmpty()) {
             showUnsaved(save);
@@ -257,17 +257,17 @@ void HotKeyDisplay::storeNoHotkey() {
 }
 
 // The field shows what the file holds, and the notice why it holds no more.
-void HotKeyDisplay::showUnsaved(const StateFileTasks::HotkeySave& save) {
-    currentHotkey_ = save.fileHolds;
+void HotkeyRecorderField::showUnsaved(const StateFileTasks::HotkeySave& save) {
+    hotkey_ = save.fileHolds;
     changed();
     openSimpleSnackBar(this, kSaveFailedNotice + save.error);
 }
 
 // Nothing is written: the field and the file keep the hotkey they had (a recording leaves
-// currentHotkey_ as it was).
-void HotKeyDisplay::cancelRecording() {
+// hotkey_ as it was).
+void HotkeyRecorderField::cancelRecording() {
     leaveRecording();
-    pendingLabel_.clear();
+    pendingText_.clear();
     pressedKeys_.clear();
     heldKeys_.clear();
     clearFocus();
@@ -275,7 +275,7 @@ void HotKeyDisplay::cancelRecording() {
     openSimpleSnackBar(this, kCancelledNotice);
 }
 
-void HotKeyDisplay::focusOutEvent(QFocusEvent* event) {
+void HotkeyRecorderField::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     // The window losing the focus to another program keeps the field's place in it.
     if (isRecording_ && event->reason() != Qt::ActiveWindowFocusReason &&
@@ -284,10 +284,10 @@ void HotKeyDisplay::focusOutEvent(QFocusEvent* event) {
     }
 }
 
-void HotKeyDisplay::clearAfterFocusLoss() {
+void HotkeyRecorderField::clearAfterFocusLoss() {
     leaveRecording();
-    currentHotkey_.clear();
-    pendingLabel_.clear();
+    hotkey_.clear();
+    pendingText_.clear();
     pressedKeys_.clear();
     heldKeys_.clear();
     storeNoHotkey();

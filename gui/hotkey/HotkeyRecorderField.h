@@ -3,23 +3,23 @@
 #include <QWidget>
 #include <vector>
 
-#include "hotkey/RecordedKey.h"
 #include "common/StateFileTasks.h"
+#include "hotkey/RecordedKey.h"
 
 namespace zelvar::gui {
 
 // The hotkey recorder field. Idle it shows the current hotkey; a click starts a recording of
 // the keys held down together, which ends when the last of them is released: the text is
 // checked, stored, and a notice says whether the listener must be started or restarted.
-class HotKeyDisplay : public QWidget {
+class HotkeyRecorderField : public QWidget {
     Q_OBJECT
 public:
-    explicit HotKeyDisplay(QWidget* parent = nullptr);
+    explicit HotkeyRecorderField(QWidget* parent = nullptr);
 
     bool isRecording() const { return isRecording_; }
     bool isHovered() const { return isHovered_; }
-    const QString& currentHotkey() const { return currentHotkey_; }
-    const QString& pendingLabel() const { return pendingLabel_; }
+    const QString& hotkey() const { return hotkey_; }
+    const QString& pendingText() const { return pendingText_; }
     // What the field shows now.
     QString shownText() const;
 
@@ -50,8 +50,8 @@ protected:
 
 private:
     void startRecording();
-    void finalizeHotkey();
-    void hotkeyTest(const QString& text);
+    void finishRecording();
+    void checkAndSave(const QString& text);
     void announce(const StateFileTasks::HotkeySave& save);
     void storeNoHotkey();
     void showUnsaved(const StateFileTasks::HotkeySave& save);
@@ -65,9 +65,9 @@ private:
     void resizeEvent(QResizeEvent* event) override;
 
     bool isHovered_ = false;
-    QString currentHotkey_;
+    QString hotkey_;
     bool isRecording_ = false;
-    QString pendingLabel_;
+    QString pendingText_;
     std::vector<RecordedKey> pressedKeys_;
     std::vector<RecordedKey> heldKeys_;
     bool pressedHere_ = false;

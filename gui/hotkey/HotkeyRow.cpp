@@ -1,18 +1,18 @@
-#include "hotkey/CurrentHotKey.h"
+#include "hotkey/HotkeyRow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "hotkey/HotKeyDisplay.h"
 #include "common/TargetHandle.h"
+#include "hotkey/HotkeyRecorderField.h"
 
 namespace zelvar::gui {
 
-CurrentHotKey::CurrentHotKey(const QString& caption, TargetHandle& handle, QWidget* parent)
-    : QWidget(parent), display_(new HotKeyDisplay(this)) {
-    setObjectName(QStringLiteral("currentHotKey"));
+HotkeyRow::HotkeyRow(const QString& caption, TargetHandle& handle, QWidget* parent)
+    : QWidget(parent), display_(new HotkeyRecorderField(this)) {
+    setObjectName(QStringLiteral("hotkeyRow"));
     auto* label = new QLabel(caption + QStringLiteral(": "), this);
-    label->setObjectName(QStringLiteral("currentHotKeyCaption"));
+    label->setObjectName(QStringLiteral("hotkeyCaption"));
     QFont captionFont = label->font();
     captionFont.setPixelSize(18);
     captionFont.setWeight(QFont::Bold);

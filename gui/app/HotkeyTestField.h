@@ -8,10 +8,10 @@ namespace zelvar::gui {
 
 // A free text field to try the hotkey in: an outlined single line whose label rests inside the
 // field while it is empty and unfocused, and sits in a gap of the outline otherwise.
-class ObscuredTextFieldSample : public QWidget {
+class HotkeyTestField : public QWidget {
     Q_OBJECT
 public:
-    explicit ObscuredTextFieldSample(QWidget* parent = nullptr);
+    explicit HotkeyTestField(QWidget* parent = nullptr);
 
     QLineEdit* lineEdit() const { return lineEdit_; }
     bool isLabelRaised() const;

@@ -8,10 +8,10 @@ namespace zelvar::gui {
 // A tour step's card, laid out against the window's size: a row near the top with the step's
 // text on a dark box and a "Next" button beside it. The card takes no pointer input; clicks
 // go to the layer beneath it.
-class TutorialItemContent : public QWidget {
+class TutorialStepCard : public QWidget {
     Q_OBJECT
 public:
-    TutorialItemContent(const QString& text, QWidget* parent = nullptr);
+    TutorialStepCard(const QString& text, QWidget* parent = nullptr);
 
     const QString& text() const { return text_; }
 
