@@ -8,13 +8,12 @@
 
 #include "app/ImageWidget.h"
 #include "app/WindowControl.h"
+#include "common/Theme.h"
 #include "common/TitleBarIcons.h"
 
 namespace zelvar::gui {
 
 namespace {
-const QColor kBarColour = QColor::fromRgba(0xFF3082C5);
-const QColor kSymbolColour = QColor::fromRgba(0xFFFFFFFF);
 constexpr int kButtonSide = 40;
 
 // The caption: white, bold, 17 px.
@@ -26,7 +25,7 @@ QLabel* titleText(const QString& caption, QWidget* parent) {
     captionFont.setWeight(QFont::Bold);
     title->setFont(captionFont);
     QPalette colours = title->palette();
-    colours.setColor(QPalette::WindowText, kSymbolColour);
+    colours.setColor(QPalette::WindowText, theme::kText);
     title->setPalette(colours);
     return title;
 }
@@ -38,7 +37,7 @@ DraggableAppBar::DraggableAppBar(WindowControl& window, QWidget* parent)
     setFixedHeight(kHeight);
     setAutoFillBackground(true);
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, kBarColour);
+    colours.setColor(QPalette::Window, theme::kTitleBar);
     setPalette(colours);
 
     auto* row = new QHBoxLayout(this);
@@ -48,10 +47,10 @@ DraggableAppBar::DraggableAppBar(WindowControl& window, QWidget* parent)
     row->addSpacing(10);
     row->addWidget(titleText(QStringLiteral("Zelvar Hotkey"), this), 0, Qt::AlignVCenter);
     row->addStretch(1);
-    QToolButton* info = addButton(QStringLiteral("infoButton"), infoIcon(kSymbolColour), 25);
+    QToolButton* info = addButton(QStringLiteral("infoButton"), infoIcon(theme::kText), 25);
     QToolButton* minimise =
-        addButton(QStringLiteral("minimiseButton"), minimiseIcon(kSymbolColour), 25);
-    QToolButton* close = addButton(QStringLiteral("closeButton"), closeIcon(kSymbolColour), 20);
+        addButton(QStringLiteral("minimiseButton"), minimiseIcon(theme::kText), 25);
+    QToolButton* close = addButton(QStringLiteral("closeButton"), closeIcon(theme::kText), 20);
     row->addWidget(info, 0, Qt::AlignVCenter);
     row->addWidget(minimise, 0, Qt::AlignVCenter);
     row->addWidget(close, 0, Qt::AlignVCenter);

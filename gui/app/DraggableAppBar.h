@@ -21,7 +21,7 @@ public:
     static inline constexpr int kHeight = 56;
 
 signals:
-    // The info button was clicked; the tour starts from here.
+    // The info button was clicked; the tutorial starts from here.
     void infoRequested();
 
 protected:

@@ -9,6 +9,7 @@
 #include "app/WindowSettings.h"
 #include "common/NoticeHost.h"
 #include "common/StateFileTasks.h"
+#include "common/Theme.h"
 #include "hotkey/HotkeyRow.h"
 #include "listener_control/RunHotkeyListenerButton.h"
 #include "tutorial/HomePageTutorial.h"
@@ -16,10 +17,6 @@
 #include "tutorial/WhenLaidOut.h"
 
 namespace zelvar::gui {
-
-namespace {
-const QColor kPageBackground = QColor::fromRgba(0xFF222222);
-}  // namespace
 
 HomePage::HomePage(WindowControl& window, QWidget* parent)
     : QWidget(parent),
@@ -30,7 +27,7 @@ HomePage::HomePage(WindowControl& window, QWidget* parent)
     setObjectName(QStringLiteral("homePage"));
     setAutoFillBackground(true);
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, kPageBackground);
+    colours.setColor(QPalette::Window, theme::kPageBackground);
     setPalette(colours);
 
     hotkeyRowPlace_->setObjectName(QStringLiteral("hotkeyRowPlace"));
@@ -94,7 +91,7 @@ void HomePage::checkNewUser() {
             std::cout << "User is not new." << std::endl;
             return;
         }
-        // The tour measures the controls, so it waits for the page's final layout.
+        // The tutorial measures the controls, so it waits for the page's final layout.
         whenLaidOut(this, kWindowSize, [this] {
             showTutorial(this, tutorialSteps_, [this] {
                 StateFileTasks::setNewUser(this, [this](const QString& error) {

@@ -33,7 +33,7 @@ public:
 
     static inline constexpr int kFloatingButtonSide = 56;
     static inline constexpr int kFloatingButtonMargin = 16;
-    // The end of the tour could not be recorded: it will show again at the next start.
+    // The end of the tutorial could not be recorded: it will show again at the next start.
     static inline const QString kTutorialNotSavedNotice =
         QStringLiteral("Could not save that the tour was seen: ");
 

@@ -6,15 +6,12 @@
 #include <QPainterPath>
 
 #include "app/TextCursorStyle.h"
+#include "common/Theme.h"
 
 namespace zelvar::gui {
 
 namespace {
 const QString kLabel = QStringLiteral("Test the hotkey here.");
-const QColor kLabelColour = QColor::fromRgba(0xFF9E9E9E);
-const QColor kIdleOutline = QColor::fromRgba(0xFF858585);
-const QColor kFocusedOutline = QColor::fromRgba(0xFF3082C5);
-const QColor kTextColour = QColor::fromRgba(0xFFFFFFFF);
 constexpr qreal kCornerRadius = 4;
 constexpr int kSidePadding = 12;
 constexpr int kTextPixelSize = 16;
@@ -46,7 +43,7 @@ HotkeyTestField::HotkeyTestField(QWidget* parent)
     lineEdit_->setFont(textFont);
     QPalette colours = lineEdit_->palette();
     colours.setColor(QPalette::Base, Qt::transparent);
-    colours.setColor(QPalette::Text, kTextColour);
+    colours.setColor(QPalette::Text, theme::kText);
     lineEdit_->setPalette(colours);
     lineEdit_->installEventFilter(this);
     connect(lineEdit_, &QLineEdit::textChanged, this, [this] { update(); });
@@ -98,13 +95,13 @@ void HotkeyTestField::paintEvent(QPaintEvent*) {
                            labelWidth + 2 * kLabelGapPadding, 4));
         painter.setClipPath(visible.subtracted(gap));
     }
-    painter.setPen(QPen(lineEdit_->hasFocus() ? kFocusedOutline : kIdleOutline, 1));
+    painter.setPen(QPen(lineEdit_->hasFocus() ? theme::kTitleBar : theme::kIdleOutline, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
     painter.setClipping(false);
 
     painter.setFont(font);
-    painter.setPen(kLabelColour);
+    painter.setPen(theme::kQuietText);
     if (raised) {
         const qreal baseline = outline.top() + (metrics.ascent() - metrics.descent()) / 2;
         painter.drawText(QPointF(kSidePadding, baseline), kLabel);

@@ -9,6 +9,7 @@
 #include "app/HomePage.h"
 #include "app/WindowSettings.h"
 #include "common/NoticeHost.h"
+#include "common/Theme.h"
 
 namespace zelvar::gui {
 
@@ -22,13 +23,11 @@ void applyTheme() {
         QApplication::setStyle(fusion);
     }
     QPalette palette = QApplication::style()->standardPalette();
-    const QColor pageBackground = QColor::fromRgba(0xFF222222);
-    const QColor primary = QColor::fromRgba(0xFF2196F3);
-    palette.setColor(QPalette::Window, pageBackground);
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(0xFFFFFFFF));
-    palette.setColor(QPalette::ButtonText, QColor::fromRgba(0xFFFFFFFF));
-    palette.setColor(QPalette::Highlight, primary);
-    palette.setColor(QPalette::Link, primary);
+    palette.setColor(QPalette::Window, theme::kPageBackground);
+    palette.setColor(QPalette::WindowText, theme::kText);
+    palette.setColor(QPalette::ButtonText, theme::kText);
+    palette.setColor(QPalette::Highlight, theme::kPrimary);
+    palette.setColor(QPalette::Link, theme::kPrimary);
     QApplication::setPalette(palette);
 }
 

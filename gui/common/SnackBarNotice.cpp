@@ -6,13 +6,12 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "common/Theme.h"
 #include "common/TitleBarIcons.h"
 
 namespace zelvar::gui {
 
 namespace {
-const QColor kBackground = QColor::fromRgba(0xFF323232);
-const QColor kTextColour = QColor::fromRgba(0xFFF5F5F5);
 constexpr int kTextLeft = 16;
 constexpr int kCloseRight = 6;
 constexpr int kCloseSide = 36;
@@ -28,12 +27,12 @@ SnackBarNotice::SnackBarNotice(const QString& message, QWidget* parent)
     textFont.setPixelSize(14);
     text_->setFont(textFont);
     QPalette colours = text_->palette();
-    colours.setColor(QPalette::WindowText, kTextColour);
+    colours.setColor(QPalette::WindowText, theme::kNoticeText);
     text_->setPalette(colours);
 
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("noticeCloseButton"));
-    close->setIcon(closeIcon(kTextColour));
+    close->setIcon(closeIcon(theme::kNoticeText));
     close->setIconSize(QSize(20, 20));
     close->setFixedSize(kCloseSide, kCloseSide);
     close->setAutoRaise(true);
@@ -58,7 +57,7 @@ int SnackBarNotice::heightAcross(int width) const {
 
 void SnackBarNotice::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), kBackground);
+    painter.fillRect(rect(), theme::kNoticeBackground);
 }
 
 }  // namespace zelvar::gui

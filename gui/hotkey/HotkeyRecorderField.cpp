@@ -8,20 +8,16 @@
 
 #include "common/NoticeHost.h"
 #include "common/StateFileTasks.h"
+#include "common/Theme.h"
 #include "hotkey/HotkeyCheck.h"
-#include "hotkey/HotkeyNames.h"
 #include "hotkey/KeyboardCapture.h"
+#include "hotkey/RecordedKey.h"
 #include "listener_control/ListenerProbe.h"
 
 namespace zelvar::gui {
 
 namespace {
 
-const QColor kBlue = QColor::fromRgba(0xFF2196F3);
-const QColor kGrey = QColor::fromRgba(0xFF9E9E9E);
-const QColor kRed = QColor::fromRgba(0xFFF44336);
-const QColor kWhite = QColor::fromRgba(0xFFFFFFFF);
-const QColor kHoverFill = QColor::fromRgba(0x1A2196F3);
 constexpr int kBorder = 2;
 constexpr qreal kCornerRadius = 4;
 constexpr int kVerticalPadding = 1;
@@ -102,13 +98,14 @@ void HotkeyRecorderField::resizeEvent(QResizeEvent* event) {
 void HotkeyRecorderField::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor border = isRecording_ ? kRed : (isHovered_ ? kBlue : kGrey);
+    const QColor border =
+        isRecording_ ? theme::kRecording : (isHovered_ ? theme::kPrimary : theme::kQuietText);
     const QRectF box =
         QRectF(rect()).adjusted(kBorder / 2.0, kBorder / 2.0, -kBorder / 2.0, -kBorder / 2.0);
     painter.setPen(QPen(border, kBorder));
-    painter.setBrush(isHovered_ ? kHoverFill : QColor(Qt::transparent));
+    painter.setBrush(isHovered_ ? theme::kPrimaryTint : QColor(Qt::transparent));
     painter.drawRoundedRect(box, kCornerRadius, kCornerRadius);
-    painter.setPen(isHovered_ ? kBlue : kWhite);
+    painter.setPen(isHovered_ ? theme::kPrimary : theme::kText);
     painter.drawText(textArea(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      fittedText());
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "common/TargetHandle.h"
+#include "common/Theme.h"
 #include "hotkey/HotkeyRecorderField.h"
 
 namespace zelvar::gui {
@@ -18,7 +19,7 @@ HotkeyRow::HotkeyRow(const QString& caption, TargetHandle& handle, QWidget* pare
     captionFont.setWeight(QFont::Bold);
     label->setFont(captionFont);
     QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, QColor::fromRgba(0xFFFFFFFF));
+    colours.setColor(QPalette::WindowText, theme::kText);
     label->setPalette(colours);
 
     auto* row = new QHBoxLayout(this);

@@ -1,20 +1,25 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+#include <vector>
+
+#include "KeyName.h"
 
 class QKeyEvent;
 
 namespace zelvar::gui {
 
-// One key as the recorder sees it: which physical key it is, so that its release is recognised
-// whatever the modifiers did to it meanwhile, and its label.
+// One key of a recording: which physical key it is, so that its release is recognised whatever
+// the modifiers did to it meanwhile, and the key of the shared vocabulary that it is (none for a
+// key the vocabulary has no name for).
 struct RecordedKey {
     // The key's code on the keyboard where the system gives one; otherwise Qt's key code and
     // side stand for it.
     quint32 scanCode = 0;
     int qtKey = 0;
     bool rightHand = false;
-    QString label;
+    std::optional<state::Key> key;
 
     static RecordedKey fromEvent(const QKeyEvent& event);
 
@@ -25,5 +30,9 @@ struct RecordedKey {
         return a.qtKey == b.qtKey && a.rightHand == b.rightHand;
     }
 };
+
+// The hotkey text of keys in the order given: their names joined, none merged. A key without a
+// name leaves an empty name between its neighbours.
+QString hotkeyText(const std::vector<RecordedKey>& keys);
 
 }  // namespace zelvar::gui

@@ -8,6 +8,7 @@
 #include "common/NoticeHost.h"
 #include "common/StateFileTasks.h"
 #include "common/TargetHandle.h"
+#include "common/Theme.h"
 #include "listener_control/CommandWords.h"
 #include "listener_control/ListenerFailureNotice.h"
 #include "listener_control/ListenerProbe.h"
@@ -18,9 +19,6 @@ namespace zelvar::gui {
 
 namespace {
 
-const QColor kPlayBackground = QColor::fromRgba(0xFF4CAF50);
-const QColor kStopBackground = QColor::fromRgba(0xFFF44336);
-const QColor kSymbolColour = QColor::fromRgba(0xFFFFFFFF);
 constexpr int kShadow = 3;
 
 void print(const QString& line) {
@@ -172,7 +170,7 @@ void RunHotkeyListenerButton::paintEvent(QPaintEvent*) {
         painter.setBrush(QColor(0, 0, 0, 22));
         painter.drawEllipse(face.adjusted(-ring + 1, -ring + 2, ring - 1, ring));
     }
-    QColor background = isRunning_ ? kStopBackground : kPlayBackground;
+    QColor background = isRunning_ ? theme::kRecording : theme::kStart;
     if (isDown()) {
         background = background.darker(115);
     } else if (underMouse()) {
@@ -181,7 +179,7 @@ void RunHotkeyListenerButton::paintEvent(QPaintEvent*) {
     painter.setBrush(background);
     painter.drawEllipse(face);
 
-    painter.setBrush(kSymbolColour);
+    painter.setBrush(theme::kText);
     const QPointF centre = face.center();
     if (isRunning_) {
         constexpr qreal kHalf = 7;

@@ -63,7 +63,7 @@ void TutorialOverlay::advance() {
     ++index_;
     if (index_ >= layers_.size()) {
         layers_.clear();
-        // The tour is complete once its last layer is gone.
+        // The tutorial is complete once its last layer is gone.
         if (auto completed = std::exchange(completed_, {})) {
             connect(leaving, &QObject::destroyed, this, std::move(completed));
         }

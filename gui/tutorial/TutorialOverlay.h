@@ -14,8 +14,8 @@ class QWidget;
 
 namespace zelvar::gui {
 
-// The tour: the step layers, one on screen at a time above everything in the window. One tour
-// for the whole program; a new one replaces whatever is left of the last.
+// The tutorial: the step layers, one on screen at a time above everything in the window. One
+// tutorial for the whole program; a new one replaces whatever is left of the last.
 class TutorialOverlay : public QObject {
     Q_OBJECT
 public:
@@ -47,7 +47,7 @@ private:
     std::function<void()> completed_;
 };
 
-// The tour, as the page and its title bar start it.
+// The tutorial, as the page and its title bar start it.
 void showTutorial(QWidget* anchor, const std::vector<TutorialStep>& steps,
                   std::function<void()> completed);
 

@@ -1,4 +1,5 @@
 #include "tutorial/TutorialStepCard.h"
+#include "common/Theme.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -7,9 +8,6 @@
 namespace zelvar::gui {
 
 namespace {
-const QColor kTextBoxColour = QColor::fromRgba(0x8A000000);
-const QColor kButtonColour = QColor::fromRgba(0xFF2196F3);
-const QColor kWhite = QColor::fromRgba(0xFFFFFFFF);
 const QString kNext = QStringLiteral("Next");
 constexpr int kTextInset = 8;
 constexpr int kButtonSidePadding = 20;
@@ -71,17 +69,17 @@ void TutorialStepCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    painter.fillRect(places.textBox, kTextBoxColour);
-    painter.setPen(kWhite);
+    painter.fillRect(places.textBox, theme::kTutorialTextBox);
+    painter.setPen(theme::kText);
     painter.setFont(textFont());
     painter.drawText(places.textBox.adjusted(kTextInset, kTextInset, -kTextInset, -kTextInset),
                      kTextFlags, text_);
 
     // Drawn as a disabled button: the same fill, no shadow, no action of its own.
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kButtonColour);
+    painter.setBrush(theme::kPrimary);
     painter.drawRoundedRect(QRectF(places.nextButton), kButtonRadius, kButtonRadius);
-    painter.setPen(kWhite);
+    painter.setPen(theme::kText);
     painter.setFont(buttonFont());
     painter.drawText(places.nextButton, Qt::AlignCenter, kNext);
 }

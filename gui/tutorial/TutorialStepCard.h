@@ -5,7 +5,7 @@
 
 namespace zelvar::gui {
 
-// A tour step's card, laid out against the window's size: a row near the top with the step's
+// A tutorial step's card, laid out against the window's size: a row near the top with the step's
 // text on a dark box and a "Next" button beside it. The card takes no pointer input; clicks
 // go to the layer beneath it.
 class TutorialStepCard : public QWidget {

@@ -35,7 +35,7 @@ const std::filesystem::path kWine = "/usr/bin/wine";
 const std::string kTitle = "Zelvar(\xC3\x9F) Hotkey Program";
 
 // Places in the window: the recorder field, the start/stop button's face beside its symbol, and
-// a point of the page that the tour dims.
+// a point of the page that the tutorial dims.
 constexpr int kFieldX = 240;
 constexpr int kFieldY = 84;
 constexpr int kButtonX = 400 - 16 - 28;

@@ -55,19 +55,19 @@ bool isDimmedFrom(QRgb seen, QRgb original) {
 }
 
 // The page in a state folder whose new-user file holds `newUser` (or is missing).
-struct Tour {
+struct TutorialUnderTest {
     StateFolder folder;
     ScopedWorkingDirectory inside{folder.root()};
     CapturedStdout output;
     std::unique_ptr<AppUnderTest> subject;
 
-    explicit Tour(std::optional<std::string> newUser) {
+    explicit TutorialUnderTest(std::optional<std::string> newUser) {
         if (newUser) {
             folder.write("newuser.txt", *newUser);
         }
         subject = std::make_unique<AppUnderTest>();
     }
-    ~Tour() {
+    ~TutorialUnderTest() {
         subject.reset();
         zelvar::gui::StateFileTasks::waitForPendingWork();
         if (QTest::currentTestFailed()) {
@@ -90,7 +90,7 @@ class TutorialTest : public QObject {
 private slots:
     void theNewUserFileDecides_data() {
         QTest::addColumn<std::optional<std::string>>("file");
-        QTest::addColumn<bool>("tour");
+        QTest::addColumn<bool>("tutorialShown");
         QTest::newRow("TRUE") << std::optional<std::string>("TRUE") << true;
         QTest::newRow("True") << std::optional<std::string>("True") << true;
         QTest::newRow("true") << std::optional<std::string>("true") << true;
@@ -103,9 +103,9 @@ private slots:
 
     void theNewUserFileDecides() {
         QFETCH(std::optional<std::string>, file);
-        QFETCH(bool, tour);
-        Tour subject(file);
-        if (tour) {
+        QFETCH(bool, tutorialShown);
+        TutorialUnderTest subject(file);
+        if (tutorialShown) {
             QTRY_VERIFY(layerOnScreen());
             QVERIFY(!subject.output.contains("User is not new."));
             subject.clickThrough(3);
@@ -119,7 +119,7 @@ private slots:
         }
     }
 
-    // The tour's end cannot be recorded: a notice says why (it will show again next time).
+    // The tutorial's end cannot be recorded: a notice says why (it will show again next time).
     void aStateFolderThatCannotBeWrittenSaysSoAtTheTourEnd_data() {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("reason");
@@ -167,7 +167,7 @@ private slots:
 
     void closingDuringTheTourWritesNothing() {
         {
-            Tour subject(std::string("TRUE"));
+            TutorialUnderTest subject(std::string("TRUE"));
             QTRY_VERIFY(layerOnScreen());
             subject.clickThrough(2);
             subject.subject.reset();
@@ -179,7 +179,7 @@ private slots:
     }
 
     void stepsDimAllButTheirTarget() {
-        Tour subject(std::nullopt);
+        TutorialUnderTest subject(std::nullopt);
         QTRY_VERIFY(layerOnScreen());
         subject.subject->notices().setAnimationDuration(std::chrono::milliseconds(1));
         const QImage before = [&] {
@@ -224,7 +224,7 @@ private slots:
     }
 
     void theCardSitsInTheBandAtTheTop() {
-        Tour subject(std::nullopt);
+        TutorialUnderTest subject(std::nullopt);
         QTRY_VERIFY(layerOnScreen());
         const auto* card = layerOnScreen()->card();
         QCOMPARE(card->text(), QStringLiteral("Click this field to set a new hotkey."));
@@ -241,13 +241,13 @@ private slots:
     }
 
     void clicksAdvanceAndReachNothingBeneath() {
-        Tour subject(std::nullopt);
+        TutorialUnderTest subject(std::nullopt);
         QTRY_VERIFY(layerOnScreen());
         auto* field = subject.window()->findChild<zelvar::gui::HotkeyRecorderField*>();
         auto* button = subject.window()->findChild<zelvar::gui::RunHotkeyListenerButton*>();
         bool completedAfterTheLastLayer = false;
         int completions = 0;
-        // Restart the tour with a completion action that looks at the window.
+        // Restart the tutorial with a completion action that looks at the window.
         const auto& steps = subject.subject->page().tutorialSteps();
         QCOMPARE(steps.size(), 3u);
         zelvar::gui::showTutorial(&subject.subject->page(), steps, [&] {
@@ -274,7 +274,7 @@ private slots:
     }
 
     void onlyAPrimaryClickAdvances() {
-        Tour subject(std::nullopt);
+        TutorialUnderTest subject(std::nullopt);
         QTRY_VERIFY(layerOnScreen());
         TutorialStepLayer* first = layerOnScreen();
         clickAt(subject.window(), QPoint(200, 150), Qt::RightButton);
@@ -295,7 +295,7 @@ private slots:
     }
 
     void theInfoButtonRepeatsTheTourAndWritesNothing() {
-        Tour subject(std::string("false"));
+        TutorialUnderTest subject(std::string("false"));
         QTRY_VERIFY(subject.output.contains("User is not new.\n"));
         auto* info = subject.subject->page().appBar()->findChild<QToolButton*>("infoButton");
         QTest::mouseClick(info, Qt::LeftButton);
@@ -308,7 +308,7 @@ private slots:
         QCOMPARE(subject.folder.read("newuser.txt"), std::optional<std::string>("false"));
     }
 
-    // The automatic tour measures the page only once it has its final size in a shown window.
+    // The automatic tutorial measures the page only once it has its final size in a shown window.
     void theTourWaitsForTheFinalLayout() {
         StateFolder folder;
         ScopedWorkingDirectory inside(folder.root());
