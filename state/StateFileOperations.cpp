@@ -30,13 +30,20 @@ std::optional<std::string> writeHotkey(std::string_view text, std::ostream& diag
     return std::nullopt;
 }
 
-std::optional<std::int64_t> loadPID(std::ostream& diagnostics) {
+PidFileNumber readPidNumber() {
     const FileReadResult read = readUtf8File(kPidFilePath);
     if (!read.content) {
-        diagnostics << "Error loading PID: " << read.error << '\n';
-        return std::nullopt;
+        return PidFileNumber{std::nullopt, read.error};
     }
-    return parseInteger(*read.content);
+    return PidFileNumber{parseInteger(*read.content), std::string()};
+}
+
+std::optional<std::int64_t> loadPID(std::ostream& diagnostics) {
+    const PidFileNumber read = readPidNumber();
+    if (!read.error.empty()) {
+        diagnostics << "Error loading PID: " << read.error << '\n';
+    }
+    return read.number;
 }
 
 bool isNewUser() {

@@ -19,7 +19,15 @@ std::optional<std::string> readCurrentHotkey(std::ostream& diagnostics);
 // Nothing when written, or why the hotkey file could not be written.
 std::optional<std::string> writeHotkey(std::string_view text, std::ostream& diagnostics);
 
-// The PID file's content by the number rule; nothing when it is unreadable or no number.
+// The PID file's content by the number rule: no number when the file holds none, and why it
+// could not be read when it could not (an empty error when it was read).
+struct PidFileNumber {
+    std::optional<std::int64_t> number;
+    std::string error;
+};
+PidFileNumber readPidNumber();
+
+// The same number; nothing when the file is unreadable or holds no number.
 std::optional<std::int64_t> loadPID(std::ostream& diagnostics);
 
 // Yes exactly when the whole new-user file, lower-cased, is "true"; yes when it cannot be read.

@@ -7,8 +7,6 @@
 #include <sstream>
 
 #include "StateFileOperations.h"
-#include "StatePaths.h"
-#include "TextFile.h"
 
 namespace zelvar::gui::StateFileTasks {
 
@@ -84,13 +82,10 @@ void loadCurrentHotkeyAndPrint(QObject* receiver, std::function<void(QString)> d
     });
 }
 
-void readPidFile(QObject* receiver, std::function<void(PidFileRead)> done) {
-    run<PidFileRead>(receiver, std::move(done), [](std::ostream&) {
-        const state::FileReadResult read = state::readUtf8File(state::kPidFilePath);
-        if (!read.content) {
-            return PidFileRead{std::nullopt, fromUtf8(read.error)};
-        }
-        return PidFileRead{fromUtf8(*read.content), QString()};
+void readPidNumber(QObject* receiver, std::function<void(PidNumberRead)> done) {
+    run<PidNumberRead>(receiver, std::move(done), [](std::ostream&) {
+        const state::PidFileNumber read = state::readPidNumber();
+        return PidNumberRead{read.number, fromUtf8(read.error)};
     });
 }
 

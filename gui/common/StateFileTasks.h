@@ -18,12 +18,12 @@ void loadCurrentHotkey(QObject* receiver, std::function<void(QString)> done);
 // The same read, which also prints the text it read (an empty line for an empty file).
 void loadCurrentHotkeyAndPrint(QObject* receiver, std::function<void(QString)> done);
 
-// The PID file's text as it stands, or why it could not be read.
-struct PidFileRead {
-    std::optional<QString> text;
+// The PID file's number, if it holds one, and why it could not be read (empty when it was).
+struct PidNumberRead {
+    std::optional<std::int64_t> number;
     QString error;
 };
-void readPidFile(QObject* receiver, std::function<void(PidFileRead)> done);
+void readPidNumber(QObject* receiver, std::function<void(PidNumberRead)> done);
 // Writes the hotkey file, telling whether it was saved, and if not, why and what the file holds.
 struct HotkeySave {
     QString error;  // empty when saved

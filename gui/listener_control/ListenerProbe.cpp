@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <iostream>
 
-#include "NumberRule.h"
 #include "common/StateFileTasks.h"
 #include "listener_control/ProcessOutputRunner.h"
 #include "listener_control/TaskCommands.h"
@@ -39,14 +38,14 @@ void isListenerTask(QObject* receiver, std::int64_t pid, std::function<void(bool
 }
 
 void isProcessRunning(QObject* receiver, std::function<void(bool)> done) {
-    StateFileTasks::readPidFile(
-        receiver, [receiver, done = std::move(done)](const StateFileTasks::PidFileRead& read) {
-            if (!read.text) {
+    StateFileTasks::readPidNumber(
+        receiver, [receiver, done = std::move(done)](const StateFileTasks::PidNumberRead& read) {
+            if (!read.error.isEmpty()) {
                 std::cout << "Error checking process: " << read.error.toStdString() << std::endl;
                 done(false);
                 return;
             }
-            const auto pid = processNumber(state::parseInteger(read.text->toStdString()));
+            const auto pid = processNumber(read.number);
             if (!pid) {
                 done(false);
                 return;

@@ -27,34 +27,23 @@ const QString kTitle = QStringLiteral("Zelvar(ß) Hotkey Program");
 class WindowPreparationTest : public QObject {
     Q_OBJECT
 private slots:
-    // Whatever state the window comes up in, it is normal before it is sized, so that it ends
-    // 400 × 200, centred, framed by nothing and in the taskbar.
+    // Whatever state the window comes up in, it is made normal before it is sized and placed, so
+    // that it ends 400 × 200, centred, framed by nothing and in the taskbar.
     void endsAsANormalCentredWindow_data() {
         QTest::addColumn<bool>("fullScreen");
         QTest::addColumn<bool>("maximized");
         QTest::addColumn<bool>("minimized");
-        QTest::addColumn<QStringList>("firstCalls");
-        QTest::newRow("normal") << false << false << false
-                                << QStringList{"hideSystemTitleBar", "setSize 400x200"};
-        QTest::newRow("full screen")
-            << true << false << false
-            << QStringList{"hideSystemTitleBar", "leaveFullScreen", "setSize 400x200"};
-        QTest::newRow("maximised")
-            << false << true << false
-            << QStringList{"hideSystemTitleBar", "unmaximize", "setSize 400x200"};
-        QTest::newRow("minimised")
-            << false << false << true
-            << QStringList{"hideSystemTitleBar", "restore", "setSize 400x200"};
-        QTest::newRow("maximised and minimised")
-            << false << true << true
-            << QStringList{"hideSystemTitleBar", "unmaximize", "restore", "setSize 400x200"};
+        QTest::newRow("normal") << false << false << false;
+        QTest::newRow("full screen") << true << false << false;
+        QTest::newRow("maximised") << false << true << false;
+        QTest::newRow("minimised") << false << false << true;
+        QTest::newRow("maximised and minimised") << false << true << true;
     }
 
     void endsAsANormalCentredWindow() {
         QFETCH(bool, fullScreen);
         QFETCH(bool, maximized);
         QFETCH(bool, minimized);
-        QFETCH(QStringList, firstCalls);
         FakeWindowControl window;
         window.fullScreen = fullScreen;
         window.maximized = maximized;
@@ -62,30 +51,37 @@ private slots:
         OneScreen screen;
 
         zelvar::gui::prepareWindow(window, screen);
-        QCOMPARE(window.calls.mid(0, firstCalls.size()), firstCalls);
-        QCOMPARE(window.calls.mid(firstCalls.size()),
-                 (QStringList{"setPosition 440,280", "setBackgroundColour 00000000",
-                              "setSkipTaskbar 0"}));
+        // Placed and styled, not shown yet.
+        QVERIFY(!window.fullScreen);
+        QVERIFY(!window.maximized);
+        QVERIFY(!window.minimized);
+        QCOMPARE(window.geometry, QRect(440, 280, 400, 200));
+        QVERIFY(!window.framed);
+        QCOMPARE(window.background.rgba(), 0x00000000u);
+        QVERIFY(!window.skipsTaskbar);
         QVERIFY(!window.visible);
+        QVERIFY(window.title.isEmpty());
 
-        // The ready action follows from the event loop.
+        // The ready action follows from the event loop: shown with the focus, fixed in size and
+        // titled, still where it was placed.
         QTRY_VERIFY(window.visible);
-        QCOMPARE(window.calls.mid(firstCalls.size() + 3),
-                 (QStringList{"showActivated", "focus", "setSize 400x200", "setResizable 0",
-                              "setTitle " + kTitle}));
+        QVERIFY(window.focused);
+        QVERIFY(!window.resizable);
+        QCOMPARE(window.title, kTitle);
         QCOMPARE(window.geometry, QRect(440, 280, 400, 200));
         QVERIFY(!window.framed);
         QVERIFY(!window.skipsTaskbar);
-        QVERIFY(!window.resizable);
-        QCOMPARE(window.title, kTitle);
     }
 
     void startingReturnsBeforeAnyStep() {
         FakeWindowControl window;
         OneScreen screen;
         zelvar::gui::startWindowPreparation(window, screen);
-        QVERIFY(window.calls.isEmpty());
-        QTRY_COMPARE(window.calls.value(window.calls.size() - 1), "setTitle " + kTitle);
+        QVERIFY(window.framed);
+        QCOMPARE(window.geometry, QRect(0, 0, 640, 480));
+        QVERIFY(window.title.isEmpty());
+        QTRY_COMPARE(window.title, kTitle);
+        QCOMPARE(window.geometry, QRect(440, 280, 400, 200));
     }
 };
 

@@ -17,6 +17,7 @@ public:
     bool resizable = true;
     bool framed = true;
     bool skipsTaskbar = true;
+    bool focused = false;
     QColor background = Qt::white;
     QString title;
     QRect geometry{0, 0, 640, 480};
@@ -37,13 +38,16 @@ public:
     }
     void setSize(QSize size) override {
         record(QStringLiteral("setSize %1x%2").arg(size.width()).arg(size.height()));
-        if (resizable) {
+        // A full-screen or maximised window keeps the size of that state.
+        if (resizable && !fullScreen && !maximized) {
             geometry.setSize(size);
         }
     }
     void setPosition(QPoint topLeft) override {
         record(QStringLiteral("setPosition %1,%2").arg(topLeft.x()).arg(topLeft.y()));
-        geometry.moveTopLeft(topLeft);
+        if (!fullScreen && !maximized) {
+            geometry.moveTopLeft(topLeft);
+        }
     }
     void setBackgroundColour(QColor colour) override {
         record(QStringLiteral("setBackgroundColour %1").arg(colour.rgba(), 8, 16, QChar('0')));
@@ -56,7 +60,7 @@ public:
         record("showActivated"), visible = true;
         minimized = false;
     }
-    void focus() override { record("focus"); }
+    void focus() override { record("focus"), focused = visible && !minimized; }
     void setResizable(bool value) override {
         record(QStringLiteral("setResizable %1").arg(value)), resizable = value;
     }
