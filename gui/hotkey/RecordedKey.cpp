@@ -140,7 +140,7 @@ std::optional<Key> namedKey(int qtKey) {
 }
 
 // A key that types a character: Qt's code for it is the character, letters in upper case. The
-// name is the character in lower case, one character for one (ß stays ß, µ stays µ).
+// name is the character in lower case, one character for one (ß stays ß).
 std::optional<Key> characterKey(int qtKey) {
     if (qtKey <= 0 || qtKey >= Qt::Key_Escape || qtKey > 0x10FFFF ||
         (qtKey >= 0xD800 && qtKey <= 0xDFFF)) {

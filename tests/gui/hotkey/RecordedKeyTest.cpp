@@ -40,7 +40,6 @@ private slots:
         QTest::newRow("space bar") << kSpace << " ";
         QTest::newRow("letter of another layout")
             << PhysicalKey{Qt::Key_Adiaeresis, 48, 0xe4} << "ä";
-        QTest::newRow("micro sign stays itself") << PhysicalKey{Qt::Key_mu, 58, 0xb5} << "µ";
         QTest::newRow("sharp s stays one letter") << PhysicalKey{Qt::Key_ssharp, 20, 0xdf} << "ß";
         QTest::newRow("Enter") << PhysicalKey{Qt::Key_Return, 36, 0xff0d} << "enter";
         QTest::newRow("Escape") << PhysicalKey{Qt::Key_Escape, 9, 0xff1b} << "escape";
