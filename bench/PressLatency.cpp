@@ -1,17 +1,30 @@
-// Press-to-character latency on an X display: a window of its own holds the focus; for each
-// round the hotkey's other keys go down, then the clock starts as XTest taps the last key, and
-// stops when the expected character reaches the window. Prints one latency per line, in
-// microseconds.
+// Press-to-character latency on an X display, a hotkey's against a plain key's in the same run:
+// the two alternate, so that both see the same load. For each hotkey press the hotkey's other
+// keys go down, then the clock starts as XTest taps the last key, and stops when the expected
+// character reaches the receiver; a plain key is one tap. Prints one line per press, "floor <µs>"
+// or "hotkey <µs>".
 //
-//   press_latency <rounds> <expected keysym> <keysym>...   e.g. 500 ssharp Control_L Alt_L s
+//   press_latency <pairs> <plain keysym> <expected keysym> <hotkey keysym>... [-- <receiver>...]
+//   e.g. press_latency 500 a ssharp Control_L Alt_L s
+//
+// The receiver is a window of the tool's own, which reads the characters from its key events;
+// or, after "--", a program that opens a window titled "receiver", prints "ready" and then
+// "char XXXX" (hexadecimal) for each character it gets (the Windows test receiver under Wine).
+// Expected characters are Latin-1 there.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,99 +32,280 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
-// Waits for a key press of `expected` in `window`; false after `timeout`.
-bool waitForKeysym(Display* display, KeySym expected, std::chrono::milliseconds timeout) {
-    const auto until = Clock::now() + timeout;
-    while (Clock::now() < until) {
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == MappingNotify) {
-                XRefreshKeyboardMapping(&event.xmapping);
-            } else if (event.type == KeyPress) {
-                char text[8];
-                KeySym keysym = NoSymbol;
-                XLookupString(&event.xkey, text, sizeof text, &keysym, nullptr);
-                if (keysym == expected) {
-                    return true;
-                }
-            }
-        }
-        pollfd descriptor{ConnectionNumber(display), POLLIN, 0};
-        poll(&descriptor, 1, 1);
-    }
-    return false;
-}
+// Where the characters arrive.
+class Receiver {
+public:
+    virtual ~Receiver() = default;
+    virtual void focus() = 0;
+    // Waits for `expected`; false after `timeout`.
+    virtual bool waitFor(KeySym expected, milliseconds timeout) = 0;
+    // Drops whatever else has arrived.
+    virtual void settle() = 0;
+};
 
-void settle(Display* display) {
+void drainEvents(Display* display) {
     XSync(display, False);
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
+        if (event.type == MappingNotify) {
+            XRefreshKeyboardMapping(&event.xmapping);
+        }
     }
+}
+
+class OwnWindow : public Receiver {
+public:
+    explicit OwnWindow(Display* display) : display_(display) {
+        const int screen = DefaultScreen(display);
+        window_ = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 200, 100, 0, 0,
+                                      WhitePixel(display, screen));
+        XSelectInput(display, window_, KeyPressMask | StructureNotifyMask);
+        XMapRaised(display, window_);
+        XEvent mapped;
+        do {
+            XWindowEvent(display, window_, StructureNotifyMask, &mapped);
+        } while (mapped.type != MapNotify);
+    }
+
+    void focus() override { XSetInputFocus(display_, window_, RevertToParent, CurrentTime); }
+
+    bool waitFor(KeySym expected, milliseconds timeout) override {
+        const auto until = Clock::now() + timeout;
+        while (Clock::now() < until) {
+            while (XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                if (event.type == MappingNotify) {
+                    XRefreshKeyboardMapping(&event.xmapping);
+                } else if (event.type == KeyPress) {
+                    char text[8];
+                    KeySym keysym = NoSymbol;
+                    XLookupString(&event.xkey, text, sizeof text, &keysym, nullptr);
+                    if (keysym == expected) {
+                        return true;
+                    }
+                }
+            }
+            pollfd descriptor{ConnectionNumber(display_), POLLIN, 0};
+            poll(&descriptor, 1, 1);
+        }
+        return false;
+    }
+
+    void settle() override { drainEvents(display_); }
+
+private:
+    Display* display_;
+    Window window_ = 0;
+};
+
+Window findWindowTitled(Display* display, Window under, const char* title) {
+    char* name = nullptr;
+    if (XFetchName(display, under, &name) != 0 && name != nullptr) {
+        const bool match = std::strcmp(name, title) == 0;
+        XFree(name);
+        if (match) {
+            return under;
+        }
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, under, &root, &parent, &children, &count) != 0) {
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            found = findWindowTitled(display, children[i], title);
+        }
+        XFree(children);
+    }
+    return found;
+}
+
+// A program that reports each character it gets as a line on its standard output.
+class ReportingProgram : public Receiver {
+public:
+    ReportingProgram(Display* display, char** command) : display_(display) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) {
+            std::perror("press_latency: pipe");
+            std::exit(1);
+        }
+        child_ = fork();
+        if (child_ == 0) {
+            dup2(pipeEnds[1], STDOUT_FILENO);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+            execvp(command[0], command);
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        output_ = pipeEnds[0];
+        if (!readLineContaining("ready", milliseconds(60000))) {
+            std::fprintf(stderr, "press_latency: the receiver did not start\n");
+            std::exit(1);
+        }
+        for (int attempt = 0; attempt < 200 && window_ == 0; ++attempt) {
+            window_ = findWindowTitled(display, DefaultRootWindow(display), "receiver");
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+        if (window_ == 0) {
+            std::fprintf(stderr, "press_latency: no window titled \"receiver\"\n");
+            std::exit(1);
+        }
+        XRaiseWindow(display, window_);
+        focus();
+        XSync(display, False);
+        std::this_thread::sleep_for(milliseconds(300));
+    }
+
+    ~ReportingProgram() override {
+        kill(child_, SIGTERM);
+        waitpid(child_, nullptr, 0);
+        close(output_);
+    }
+
+    void focus() override { XSetInputFocus(display_, window_, RevertToParent, CurrentTime); }
+
+    bool waitFor(KeySym expected, milliseconds timeout) override {
+        char line[16];
+        std::snprintf(line, sizeof line, "char %04lX", static_cast<unsigned long>(expected));
+        return readLineContaining(line, timeout);
+    }
+
+    void settle() override {
+        drainEvents(display_);
+        std::this_thread::sleep_for(milliseconds(2));
+        pending_.clear();
+        char buffer[4096];
+        pollfd descriptor{output_, POLLIN, 0};
+        while (poll(&descriptor, 1, 0) > 0 && read(output_, buffer, sizeof buffer) > 0) {
+        }
+    }
+
+private:
+    bool readLineContaining(const char* text, milliseconds timeout) {
+        const auto until = Clock::now() + timeout;
+        while (true) {
+            std::size_t end;
+            while ((end = pending_.find('\n')) != std::string::npos) {
+                const std::string line = pending_.substr(0, end);
+                pending_.erase(0, end + 1);
+                if (line.find(text) != std::string::npos) {
+                    return true;
+                }
+            }
+            const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
+            if (left.count() <= 0) {
+                return false;
+            }
+            pollfd descriptor{output_, POLLIN, 0};
+            if (poll(&descriptor, 1, static_cast<int>(left.count())) <= 0) {
+                return false;
+            }
+            char buffer[4096];
+            const ssize_t got = read(output_, buffer, sizeof buffer);
+            if (got <= 0) {
+                return false;
+            }
+            pending_.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+
+    Display* display_;
+    pid_t child_ = -1;
+    int output_ = -1;
+    Window window_ = 0;
+    std::string pending_;
+};
+
+// One press: the held keys down, a quick tap of the last key timed to the character's arrival,
+// the held keys up. A tap as a person's: a program that grabs the key has it to itself until it
+// comes up again.
+std::optional<long long> timePress(Display* display, Receiver& receiver,
+                                   const std::vector<KeyCode>& keys, KeySym expected) {
+    receiver.focus();
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+        XTestFakeKeyEvent(display, keys[i], True, CurrentTime);
+    }
+    receiver.settle();
+    const auto start = Clock::now();
+    XTestFakeKeyEvent(display, keys.back(), True, CurrentTime);
+    XTestFakeKeyEvent(display, keys.back(), False, CurrentTime);
+    XFlush(display);
+    const bool arrived = receiver.waitFor(expected, milliseconds(2000));
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+    for (auto key = keys.rbegin() + 1; key != keys.rend(); ++key) {
+        XTestFakeKeyEvent(display, *key, False, CurrentTime);
+    }
+    receiver.settle();
+    // Steady pace, and time for a listener to finish with the press.
+    std::this_thread::sleep_for(milliseconds(5));
+    if (!arrived) {
+        return std::nullopt;
+    }
+    return static_cast<long long>(elapsed);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: press_latency <rounds> <expected keysym> <keysym>...\n");
+    if (argc < 5) {
+        std::fprintf(stderr,
+                     "usage: press_latency <pairs> <plain keysym> <expected keysym> "
+                     "<hotkey keysym>... [-- <receiver>...]\n");
         return 1;
     }
-    const int rounds = std::atoi(argv[1]);
-    const KeySym expected = XStringToKeysym(argv[2]);
-    std::vector<KeyCode> keys;
+    const int pairs = std::atoi(argv[1]);
+    const KeySym plain = XStringToKeysym(argv[2]);
+    const KeySym expected = XStringToKeysym(argv[3]);
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "press_latency: no display\n");
         return 1;
     }
-    for (int i = 3; i < argc; ++i) {
-        keys.push_back(XKeysymToKeycode(display, XStringToKeysym(argv[i])));
+    std::vector<KeyCode> hotkey;
+    char** receiverCommand = nullptr;
+    for (int i = 4; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) {
+            receiverCommand = argv + i + 1;
+            break;
+        }
+        hotkey.push_back(XKeysymToKeycode(display, XStringToKeysym(argv[i])));
     }
-    const int screen = DefaultScreen(display);
-    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 200, 100,
-                                              0, 0, WhitePixel(display, screen));
-    XSelectInput(display, window, KeyPressMask | StructureNotifyMask);
-    XMapRaised(display, window);
-    XEvent mapped;
-    do {
-        XWindowEvent(display, window, StructureNotifyMask, &mapped);
-    } while (mapped.type != MapNotify);
+    const std::vector<KeyCode> plainKey{XKeysymToKeycode(display, plain)};
 
-    int lost = 0;
-    for (int round = 0; round < rounds; ++round) {
-        XSetInputFocus(display, window, RevertToParent, CurrentTime);
-        for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
-            XTestFakeKeyEvent(display, keys[i], True, CurrentTime);
-        }
-        settle(display);
-        // A quick tap of the last key, as a person's: a program that grabs the key has it to
-        // itself until it comes up again.
-        const auto start = Clock::now();
-        XTestFakeKeyEvent(display, keys.back(), True, CurrentTime);
-        XTestFakeKeyEvent(display, keys.back(), False, CurrentTime);
-        XFlush(display);
-        const bool arrived = waitForKeysym(display, expected, std::chrono::milliseconds(2000));
-        const auto elapsed =
-            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-        for (auto key = keys.rbegin() + 1; key != keys.rend(); ++key) {
-            XTestFakeKeyEvent(display, *key, False, CurrentTime);
-        }
-        settle(display);
-        if (arrived) {
-            std::printf("%lld\n", static_cast<long long>(elapsed));
+    std::unique_ptr<Receiver> receiver;
+    if (receiverCommand != nullptr && receiverCommand[0] != nullptr) {
+        receiver = std::make_unique<ReportingProgram>(display, receiverCommand);
+    } else {
+        receiver = std::make_unique<OwnWindow>(display);
+    }
+
+    int lostFloor = 0;
+    int lostHotkey = 0;
+    for (int pair = 0; pair < pairs; ++pair) {
+        if (const auto floor = timePress(display, *receiver, plainKey, plain)) {
+            std::printf("floor %lld\n", *floor);
         } else {
-            ++lost;
+            ++lostFloor;
         }
-        // Steady pace, and time for a listener to finish with the press.
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (const auto press = timePress(display, *receiver, hotkey, expected)) {
+            std::printf("hotkey %lld\n", *press);
+        } else {
+            ++lostHotkey;
+        }
     }
     std::fflush(stdout);
-    if (lost > 0) {
-        std::fprintf(stderr, "press_latency: %d of %d presses gave nothing\n", lost, rounds);
+    if (lostFloor > 0 || lostHotkey > 0) {
+        std::fprintf(stderr, "press_latency: %d of %d hotkey presses and %d of %d plain keys gave nothing\n",
+                     lostHotkey, pairs, lostFloor, pairs);
     }
+    receiver.reset();
     XCloseDisplay(display);
     return 0;
 }

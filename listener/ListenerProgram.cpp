@@ -7,6 +7,7 @@
 #include "ListenerFailure.h"
 #include "ListenerStartLock.h"
 #include "ReportText.h"
+#include "StateFileChanges.h"
 #include "StatePaths.h"
 #include "TextFile.h"
 
@@ -59,9 +60,15 @@ int listen(const std::string& hotkey, const std::string& processId, KeyboardLaye
     }
     output << "Listening for hotkey " << quotedForReport(hotkey) << std::endl;
 
+    // The PID file is read again only when it has changed: a press goes straight to typing.
+    StateFileChanges pidFileChanges(state::kStateFolder, state::kPidFileName);
+    std::string recordedId;
     while (true) {
         keyboard.waitForHotkey();
-        if (readFirstLine(state::kPidFilePath) != processId) {
+        if (pidFileChanges.mayHaveChanged()) {
+            recordedId = readFirstLine(state::kPidFilePath);
+        }
+        if (recordedId != processId) {
             return kHandedOver;
         }
         keyboard.typeText(kSharpS);

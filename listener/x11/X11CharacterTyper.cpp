@@ -39,7 +39,8 @@ bool X11CharacterTyper::prepare(const X11KeyboardMap& map) {
 }
 
 std::vector<KeyCode> X11CharacterTyper::type(std::u32string_view text,
-                                             const X11ModifierMasks& masks) {
+                                             const X11ModifierMasks& masks,
+                                             unsigned modifierState) {
     for (const char32_t character : text) {
         if (keycodes_.find(character) == keycodes_.end()) {
             characters_.push_back(character);
@@ -52,6 +53,7 @@ std::vector<KeyCode> X11CharacterTyper::type(std::u32string_view text,
         }
     }
 
+    // Which keys are down is asked: a release of a key that is up would still reach the window.
     const X11PressedKeys pressed = X11PressedKeys::query(display_);
     std::vector<KeyCode> held;
     for (const KeyCode code : masks.shiftingKeycodes) {
@@ -60,12 +62,12 @@ std::vector<KeyCode> X11CharacterTyper::type(std::u32string_view text,
         }
     }
     tapNeutralKeyIfMenuKeyIn(held, masks);
-    release(held);
+    for (const KeyCode code : held) {
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    }
     // Caps Lock would turn the character into its capital in the receiving client; unlock it
     // around the keystrokes without touching the Caps Lock key itself.
-    XkbStateRec keyboardState{};
-    XkbGetState(display_, XkbUseCoreKbd, &keyboardState);
-    const bool capsLocked = (keyboardState.locked_mods & LockMask) != 0;
+    const bool capsLocked = (modifierState & LockMask) != 0;
     if (capsLocked) {
         XkbLockModifiers(display_, XkbUseCoreKbd, LockMask, 0);
     }

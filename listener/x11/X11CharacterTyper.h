@@ -25,8 +25,10 @@ public:
     // Releases every held key that sets a modifier, then presses and releases each character's
     // key, and returns the keycodes it released. An Alt or Super key is released only after a
     // keystroke of a key without symbols, so that programs do not take its release for a lone
-    // Alt tap, which opens their menu bar.
-    std::vector<KeyCode> type(std::u32string_view text, const X11ModifierMasks& masks);
+    // Alt tap, which opens their menu bar. Whether Caps Lock is on comes from `modifierState`,
+    // the state of the press that asked for the text.
+    std::vector<KeyCode> type(std::u32string_view text, const X11ModifierMasks& masks,
+                              unsigned modifierState);
 
     // Presses the keys; after an Alt or Super key among them comes the keystroke without symbols,
     // so that their later release is no lone tap either.

@@ -224,6 +224,7 @@ void X11KeyboardLayer::fire(const XKeyEvent& press, std::size_t trigger) {
     // go: their repeats and releases are kept from the focused window.
     firedKeycodes_.clear();
     releasingKeycodes_.clear();
+    firedState_ = press.state;
     if (!std::holds_alternative<state::ModifierKey>(triggers_[trigger].key)) {
         firedKeycodes_.push_back(static_cast<KeyCode>(press.keycode));
     }
@@ -243,9 +244,9 @@ void X11KeyboardLayer::fire(const XKeyEvent& press, std::size_t trigger) {
     // From here on the fired keys' releases, and any new press of them, come in order (the keys
     // held up by the grab's freeze come right at its end).
     physical_.watch(true);
-    // Typing goes through XTest, whose keys would come back to us while we hold the keyboard.
+    // Typing goes through XTest, whose keys would come back to us while we hold the keyboard. The
+    // ungrab goes out with the keystrokes (or the connection's end), in one message.
     XUngrabKeyboard(display_, CurrentTime);
-    XFlush(display_);
 }
 
 // A press that needs another key first is held back: the keyboard stays frozen on it until the
@@ -329,7 +330,9 @@ std::optional<X11PhysicalKeyboard::RawKey> X11KeyboardLayer::readRaw(XEvent& eve
 }
 
 void X11KeyboardLayer::catchUpRaw() {
-    for (const auto& key : physical_.catchUp()) {
+    const bool synced = repliedSinceTyping_;
+    repliedSinceTyping_ = false;
+    for (const auto& key : physical_.catchUp(synced)) {
         noteRaw(key);
     }
 }
@@ -528,13 +531,14 @@ void X11KeyboardLayer::typeText(std::u32string_view text) {
     }
     // Our own keystrokes need no raw events: the server would send them before ß.
     physical_.watch(false);
-    const std::vector<KeyCode> released = typer_->type(text, masks_);
+    const std::vector<KeyCode> released = typer_->type(text, masks_, firedState_);
     physical_.watch(true);
 
     // The modifiers that the user's keyboard still holds go down again, so that the next tap of
     // the hotkey's key is the hotkey again. One let go while we pressed it again is released
     // once more: the server had already taken its release as that of a key that was up.
     const X11PhysicalKeyboard::Keys held = physical_.held();
+    repliedSinceTyping_ = physical_.heldAsksServer();
     std::vector<KeyCode> pressedAgain;
     for (const KeyCode keycode : released) {
         if (held.test(keycode)) {

@@ -73,6 +73,8 @@ private:
     std::vector<HotkeyTrigger> triggers_;
     std::vector<std::vector<HeldKeycodes>> heldKeycodes_;  // per trigger
     X11ModifierMasks masks_;
+    unsigned firedState_ = 0;          // the modifier state of the press that fired
+    bool repliedSinceTyping_ = false;  // a reply came after our keystrokes went out
     X11PhysicalKeyboard physical_;
     std::unique_ptr<X11HotkeyGrabs> grabs_;
     std::unique_ptr<X11CharacterTyper> typer_;

@@ -129,12 +129,14 @@ std::optional<X11PhysicalKeyboard::RawKey> X11PhysicalKeyboard::handle(XEvent& e
     return key;
 }
 
-std::vector<X11PhysicalKeyboard::RawKey> X11PhysicalKeyboard::catchUp() {
+std::vector<X11PhysicalKeyboard::RawKey> X11PhysicalKeyboard::catchUp(bool synced) {
     std::vector<RawKey> keys;
     if (opcode_ < 0) {
         return keys;
     }
-    XSync(display_, False);
+    if (!synced) {
+        XSync(display_, False);
+    }
     XEvent event;
     const auto isOurs = [](Display*, XEvent* candidate, XPointer opcode) -> Bool {
         return candidate->type == GenericEvent &&

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput.h>
 
+#include <algorithm>
 #include <bitset>
 #include <optional>
 #include <vector>
@@ -35,10 +36,17 @@ public:
     std::optional<RawKey> handle(XEvent& event);
 
     // Reads every raw event that the server has sent so far, leaving the other events queued.
-    std::vector<RawKey> catchUp();
+    // `synced`: a reply has come since the moment that matters, so every event from before it is
+    // here already and no round trip is needed.
+    std::vector<RawKey> catchUp(bool synced = false);
 
     // The keys held now by the user's keyboards, or also by XTest's.
     Keys held(bool alsoInjected = false);
+    // Whether held() asks the server (it does when there is a keyboard of the user's to ask).
+    bool heldAsksServer() const {
+        return std::any_of(devices_.begin(), devices_.end(),
+                           [](const Device& device) { return !device.injecting; });
+    }
 
 private:
     struct Device {
