@@ -302,8 +302,9 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
     if (lostFloor > 0 || lostHotkey > 0) {
-        std::fprintf(stderr, "press_latency: %d of %d hotkey presses and %d of %d plain keys gave nothing\n",
-                     lostHotkey, pairs, lostFloor, pairs);
+        std::fprintf(
+            stderr, "press_latency: %d of %d hotkey presses and %d of %d plain keys gave nothing\n",
+            lostHotkey, pairs, lostFloor, pairs);
     }
     receiver.reset();
     XCloseDisplay(display);
