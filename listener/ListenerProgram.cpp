@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <optional>
-#include <ostream>
 
 #include "ListenerFailure.h"
 #include "ListenerStartLock.h"
@@ -51,14 +50,14 @@ void recordListener(const std::string& hotkey, const std::string& processId) {
 }
 
 int listen(const std::string& hotkey, const std::string& processId, KeyboardLayer& keyboard,
-           std::ostream& output) {
+           ReportLines& output) {
     {
         const ListenerStartLock startLock(state::kStateFolder);
         keyboard.takeHotkey(hotkey);
         recordListener(hotkey, processId);
         keyboard.confirmTakeover();
     }
-    output << "Listening for hotkey " << quotedForReport(hotkey) << std::endl;
+    output.line("Listening for hotkey " + quotedForReport(hotkey));
 
     // The PID file is read again only when it has changed: a press goes straight to typing.
     StateFileChanges pidFileChanges(state::kStateFolder, state::kPidFileName);
@@ -78,15 +77,15 @@ int listen(const std::string& hotkey, const std::string& processId, KeyboardLaye
 }  // namespace
 
 int runListener(const std::vector<std::string>& arguments, const std::string& processId,
-                KeyboardLayer& keyboard, std::ostream& output, std::ostream& errors) {
+                KeyboardLayer& keyboard, ReportLines& output, ReportLines& errors) {
     if (arguments.size() != 1) {
-        output << "Usage: quorvel <hotkey>    for example: quorvel \"ctrl + alt + a\"" << std::endl;
+        output.line("Usage: quorvel <hotkey>    for example: quorvel \"ctrl + alt + a\"");
         return kUsage;
     }
     try {
         return listen(arguments.front(), processId, keyboard, output);
     } catch (const ListenerFailure& failure) {
-        errors << "quorvel: " << failure.what() << std::endl;
+        errors.line(std::string("quorvel: ") + failure.what());
         return failure.code();
     }
 }

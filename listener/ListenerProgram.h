@@ -1,10 +1,10 @@
 #pragma once
 
-#include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "KeyboardLayer.h"
+#include "ReportLines.h"
 
 namespace zelvar::listener {
 
@@ -12,6 +12,6 @@ namespace zelvar::listener {
 // its hotkey until a newer listener has taken over. Returns the exit status; a failure is
 // reported as one line on `errors`.
 int runListener(const std::vector<std::string>& arguments, const std::string& processId,
-                KeyboardLayer& keyboard, std::ostream& output, std::ostream& errors);
+                KeyboardLayer& keyboard, ReportLines& output, ReportLines& errors);
 
 }  // namespace zelvar::listener

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <iosfwd>
 #include <memory>
 #include <string>
 
 #include "KeyboardLayer.h"
+#include "ReportLines.h"
 
 namespace zelvar::listener {
 
@@ -12,7 +12,6 @@ namespace zelvar::listener {
 // type before the first press; `diagnostics` gets a line when a keyboard change arms the hotkey
 // again, and `reports` a line when one leaves the hotkey without its keys.
 std::unique_ptr<KeyboardLayer> makePlatformKeyboard(std::u32string typedCharacters,
-                                                    std::ostream& diagnostics,
-                                                    std::ostream& reports);
+                                                    ReportLines& diagnostics, ReportLines& reports);
 
 }  // namespace zelvar::listener

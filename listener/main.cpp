@@ -1,5 +1,5 @@
+#include <cstdio>
 #include <exception>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -7,15 +7,18 @@
 #include "ExitCode.h"
 #include "ListenerProgram.h"
 #include "PlatformKeyboard.h"
+#include "ReportLines.h"
 
 int main(int argc, char** argv) {
     using namespace zelvar::listener;
     const std::vector<std::string> arguments = programArguments(argc, argv);
+    FileReportLines output(stdout);
+    FileReportLines errors(stderr);
     try {
-        const auto keyboard = makePlatformKeyboard(U"\u00DF", std::cout, std::cerr);
-        return runListener(arguments, currentProcessIdText(), *keyboard, std::cout, std::cerr);
+        const auto keyboard = makePlatformKeyboard(U"\u00DF", output, errors);
+        return runListener(arguments, currentProcessIdText(), *keyboard, output, errors);
     } catch (const std::exception& failure) {
-        std::cerr << "quorvel: " << failure.what() << std::endl;
+        errors.line(std::string("quorvel: ") + failure.what());
         return kInternalFailure;
     }
 }

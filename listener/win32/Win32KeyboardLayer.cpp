@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <ostream>
 
 #include "ExitCode.h"
 #include "HotkeyCombination.h"
@@ -435,7 +434,7 @@ void Win32KeyboardLayer::typeText(std::u32string_view text) {
     }
 }
 
-std::unique_ptr<KeyboardLayer> makePlatformKeyboard(std::u32string, std::ostream&, std::ostream&) {
+std::unique_ptr<KeyboardLayer> makePlatformKeyboard(std::u32string, ReportLines&, ReportLines&) {
     return std::make_unique<Win32KeyboardLayer>();
 }
 

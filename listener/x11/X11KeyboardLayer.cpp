@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ostream>
 
 #include "HotkeyCombination.h"
 #include "ListenerFailure.h"
@@ -27,13 +26,13 @@ int onConnectionLost(Display*) {
 }  // namespace
 
 std::unique_ptr<KeyboardLayer> makePlatformKeyboard(std::u32string typedCharacters,
-                                                    std::ostream& diagnostics,
-                                                    std::ostream& reports) {
+                                                    ReportLines& diagnostics,
+                                                    ReportLines& reports) {
     return std::make_unique<X11KeyboardLayer>(std::move(typedCharacters), diagnostics, reports);
 }
 
-X11KeyboardLayer::X11KeyboardLayer(std::u32string typedCharacters, std::ostream& diagnostics,
-                                   std::ostream& reports)
+X11KeyboardLayer::X11KeyboardLayer(std::u32string typedCharacters, ReportLines& diagnostics,
+                                   ReportLines& reports)
     : typedCharacters_(std::move(typedCharacters)), diagnostics_(diagnostics), reports_(reports) {}
 
 X11KeyboardLayer::~X11KeyboardLayer() {
@@ -164,7 +163,7 @@ void X11KeyboardLayer::arm(Arming why) {
         }
         grabs_->release();
         if (!keysMissing_) {
-            reports_ << "quorvel: " << problem << "; waiting for a layout that has it" << std::endl;
+            reports_.line("quorvel: " + problem + "; waiting for a layout that has it");
         }
         keysMissing_ = true;
         return;
@@ -188,8 +187,8 @@ void X11KeyboardLayer::arm(Arming why) {
     const bool wasMissing = keysMissing_;
     keysMissing_ = false;
     if (why == Arming::AfterKeyboardChange || wasMissing) {
-        diagnostics_ << "Keyboard mapping changed; listening for hotkey "
-                     << quotedForReport(hotkey_) << " again" << std::endl;
+        diagnostics_.line("Keyboard mapping changed; listening for hotkey " +
+                          quotedForReport(hotkey_) + " again");
     }
 }
 

@@ -2,11 +2,11 @@
 
 #include <X11/Xlib.h>
 
-#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+#include "ReportLines.h"
 
 #include "HotkeyTrigger.h"
 #include "KeyboardLayer.h"
@@ -23,8 +23,8 @@ namespace zelvar::listener {
 // waits.
 class X11KeyboardLayer final : public KeyboardLayer {
 public:
-    X11KeyboardLayer(std::u32string typedCharacters, std::ostream& diagnostics,
-                     std::ostream& reports);
+    X11KeyboardLayer(std::u32string typedCharacters, ReportLines& diagnostics,
+                     ReportLines& reports);
     ~X11KeyboardLayer() override;
     X11KeyboardLayer(const X11KeyboardLayer&) = delete;
     X11KeyboardLayer& operator=(const X11KeyboardLayer&) = delete;
@@ -63,8 +63,8 @@ private:
     void passOnOwnPresses(const std::vector<KeyCode>& keycodes);
 
     std::u32string typedCharacters_;
-    std::ostream& diagnostics_;
-    std::ostream& reports_;
+    ReportLines& diagnostics_;
+    ReportLines& reports_;
     Display* display_ = nullptr;
     Window root_ = 0;
     int xkbEventBase_ = -1;

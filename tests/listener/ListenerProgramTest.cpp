@@ -4,7 +4,6 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 #include "FakeKeyboard.h"
@@ -25,6 +24,16 @@ using zelvar::testing::StateFolder;
 
 constexpr const char* kOwnPid = "4242";
 
+// The lines a run reported, as one text.
+class CollectedLines : public ReportLines {
+public:
+    void line(const std::string& text) override { text_ += text + "\n"; }
+    const std::string& str() const { return text_; }
+
+private:
+    std::string text_;
+};
+
 class ListenerProgram : public ::testing::Test {
 protected:
     int run(const std::vector<std::string>& arguments) {
@@ -38,8 +47,8 @@ protected:
     StateFolder folder;
     ScopedWorkingDirectory inFolder{folder.root()};
     FakeKeyboard keyboard;
-    std::ostringstream output;
-    std::ostringstream errors;
+    CollectedLines output;
+    CollectedLines errors;
 };
 
 class WrongArgumentCount : public ListenerProgram,

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace zelvar::listener {
+
+// Where the listener's one-line reports go: its standard output and error in the program, a text
+// in tests. Plain stdio, so that the listener carries no stream library.
+class ReportLines {
+public:
+    virtual ~ReportLines() = default;
+    virtual void line(const std::string& text) = 0;
+};
+
+// Each line written whole and at once, as whoever reads the program's output expects.
+class FileReportLines : public ReportLines {
+public:
+    explicit FileReportLines(std::FILE* file) : file_(file) {}
+    void line(const std::string& text) override {
+        std::fputs(text.c_str(), file_);
+        std::fputc('\n', file_);
+        std::fflush(file_);
+    }
+
+private:
+    std::FILE* file_;
+};
+
+}  // namespace zelvar::listener
