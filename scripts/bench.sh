@@ -52,7 +52,7 @@ measure_latency() {
 }
 # Column `n` of a measurement's rounds: the median, and the spread as "lowest–highest".
 median_of() { awk -v n="$2" '{print $n}' "$work/$1-rounds" | sort -g | sed -n 2p; }
-spread_of() { awk -v n="$2" '{print $n}' "$work/$1-rounds" | sort -g | sed -n '1p;3p' | paste -sd'–'; }
+spread_of() { awk -v n="$2" '{print $n}' "$work/$1-rounds" | sort -g | sed -n '1p;3p' | paste -sd' ' | sed 's/ / to /'; }
 # Presses that gave nothing, over all rounds (press_latency says so on standard error).
 lost() { awk '{h += $2; f += $8} END {print h + 0 " of the hotkey presses, " f + 0 " of the plain keys"}' \
     "$work/lost-$1"; }
@@ -96,6 +96,7 @@ measure_start() {
 }
 { read -r gui_ms; read -r gui_kib; } < <(measure_start "$app/zelvarhotkey")
 { read -r qt_ms; read -r qt_kib; } < <(measure_start "$bench/minimal_qt_window")
+{ read -r text_ms; read -r text_kib; } < <(measure_start "$bench/minimal_qt_window" --label)
 
 # The Windows listener under Wine, into the Windows test receiver: its floor is a plain key to the
 # same window. Only the listener and the receiver are built, with mingw-w64.
@@ -132,6 +133,6 @@ row "press-to-ß latency p99, µs, quorvel.exe under Wine" wine 4 2 6
 echo "| presses that gave nothing | quorvel $(lost quorvel) | sxhkd $(lost sxhkd) | Wine $(lost wine) |"
 echo "| listener peak resident memory, KiB | $quorvel_kib | sxhkd $sxhkd_kib | $(ratio "$quorvel_kib" "$sxhkd_kib") |"
 echo "| listener CPU time over ${idle_seconds} s idle, ms | $quorvel_cpu | sxhkd $sxhkd_cpu | - |"
-echo "| GUI start to first frame, ms (median of $starts) | $gui_ms | minimal Qt window $qt_ms | $(ratio "$gui_ms" "$qt_ms") |"
-echo "| GUI peak resident memory, KiB | $gui_kib | minimal Qt window $qt_kib | $(ratio "$gui_kib" "$qt_kib") |"
+echo "| GUI start to first frame, ms (median of $starts) | $gui_ms | minimal Qt window $qt_ms; with one label $text_ms | $(ratio "$gui_ms" "$qt_ms") (with a label $(ratio "$gui_ms" "$text_ms")) |"
+echo "| GUI peak resident memory, KiB | $gui_kib | minimal Qt window $qt_kib; with one label $text_kib | $(ratio "$gui_kib" "$qt_kib") (with a label $(ratio "$gui_kib" "$text_kib")) |"
 rm -rf "$work"

@@ -18,9 +18,12 @@ namespace {
 void applyTheme() {
     QApplication::setApplicationDisplayName(kWindowTitle);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    // One look on every system: Fusion, with the program's page colour and blue accents.
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        QApplication::setStyle(fusion);
+    // One look on every system: Fusion, with the program's page colour and blue accents. Where
+    // Fusion is already the style (Linux without a desktop theme), it is not made twice.
+    if (QApplication::style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0) {
+        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+            QApplication::setStyle(fusion);
+        }
     }
     QPalette palette = QApplication::style()->standardPalette();
     palette.setColor(QPalette::Window, theme::kPageBackground);

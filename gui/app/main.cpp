@@ -7,14 +7,13 @@
 #include "app/QtWindowControl.h"
 #include "app/WindowPreparation.h"
 #include "app/ZelvarHotkeyApp.h"
+#include "common/AfterFirstPaint.h"
 #include "common/StateFileTasks.h"
 
 using namespace zelvar::gui;
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    // The taskbar's and the window switcher's picture of every window of the program.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/iconNoBG.png")));
 
     QWidget window;
     window.setObjectName(QStringLiteral("zelvarWindow"));
@@ -24,6 +23,11 @@ int main(int argc, char* argv[]) {
     QtScreenInfo screens;
 
     startWindowPreparation(windowControl, screens);
+    // The taskbar's and the window switcher's picture of every window of the program: decoded
+    // and scaled to its sizes once the first frame is on screen.
+    afterFirstPaint(&window, [] {
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/iconNoBG.png")));
+    });
 
     StateFileTasks::loadCurrentHotkey(&window, [&](const QString& hotkey) {
         StateFileTasks::setStartupHotkey(hotkey);

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 
+#include "common/AfterFirstPaint.h"
 #include "common/NoticeHost.h"
 #include "common/StateFileTasks.h"
 #include "common/TargetHandle.h"
@@ -35,7 +36,8 @@ RunHotkeyListenerButton::RunHotkeyListenerButton(TargetHandle& runButtonTarget, 
     setFocusPolicy(Qt::NoFocus);
     runButtonTarget.attach(this);
     connect(this, &QAbstractButton::clicked, this, &RunHotkeyListenerButton::press);
-    checkIfProcessIsRunning();
+    // Asking the system for its tasks starts a program: the window is drawn first.
+    afterFirstPaint(this, [this] { checkIfProcessIsRunning(); });
 }
 
 void RunHotkeyListenerButton::setRunning(bool running) {
