@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include "WindowTitled.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -102,29 +104,6 @@ private:
     Window window_ = 0;
 };
 
-Window findWindowTitled(Display* display, Window under, const char* title) {
-    char* name = nullptr;
-    if (XFetchName(display, under, &name) != 0 && name != nullptr) {
-        const bool match = std::strcmp(name, title) == 0;
-        XFree(name);
-        if (match) {
-            return under;
-        }
-    }
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display, under, &root, &parent, &children, &count) != 0) {
-        for (unsigned i = 0; i < count && found == 0; ++i) {
-            found = findWindowTitled(display, children[i], title);
-        }
-        XFree(children);
-    }
-    return found;
-}
-
 // A program that reports each character it gets as a line on its standard output.
 class ReportingProgram : public Receiver {
 public:
@@ -149,7 +128,8 @@ public:
             std::exit(1);
         }
         for (int attempt = 0; attempt < 200 && window_ == 0; ++attempt) {
-            window_ = findWindowTitled(display, DefaultRootWindow(display), "receiver");
+            window_ =
+                zelvar::testing::findWindowTitled(display, DefaultRootWindow(display), "receiver");
             std::this_thread::sleep_for(milliseconds(50));
         }
         if (window_ == 0) {

@@ -62,9 +62,8 @@ std::vector<KeyCode> X11CharacterTyper::type(std::u32string_view text,
         }
     }
     tapNeutralKeyIfMenuKeyIn(held, masks);
-    for (const KeyCode code : held) {
-        XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    }
+    // Sent with the character's keystrokes, in one message.
+    sendReleases(held);
     // Caps Lock would turn the character into its capital in the receiving client; unlock it
     // around the keystrokes without touching the Caps Lock key itself.
     const bool capsLocked = (modifierState & LockMask) != 0;
@@ -104,10 +103,14 @@ void X11CharacterTyper::press(const std::vector<KeyCode>& keycodes, const X11Mod
 }
 
 void X11CharacterTyper::release(const std::vector<KeyCode>& keycodes) {
+    sendReleases(keycodes);
+    XFlush(display_);
+}
+
+void X11CharacterTyper::sendReleases(const std::vector<KeyCode>& keycodes) {
     for (const KeyCode code : keycodes) {
         XTestFakeKeyEvent(display_, code, False, CurrentTime);
     }
-    XFlush(display_);
 }
 
 }  // namespace zelvar::listener

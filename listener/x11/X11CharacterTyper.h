@@ -36,6 +36,7 @@ public:
     void release(const std::vector<KeyCode>& keycodes);
 
 private:
+    void sendReleases(const std::vector<KeyCode>& keycodes);
     void tapNeutralKeyIfMenuKeyIn(const std::vector<KeyCode>& keycodes,
                                   const X11ModifierMasks& masks);
 

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "ReportLines.h"
 
 #include "HotkeyTrigger.h"
 #include "KeyboardLayer.h"
+#include "ReportLines.h"
 #include "X11CharacterTyper.h"
 #include "X11HotkeyGrabs.h"
 #include "X11ListenerHandover.h"
