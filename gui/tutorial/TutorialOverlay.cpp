@@ -24,6 +24,7 @@ void TutorialOverlay::discard() {
 void TutorialOverlay::showTutorial(QWidget* anchor, const std::vector<TutorialStep>& steps,
                                    std::function<void()> completed) {
     discard();
+    anchor_ = anchor;
     window_ = anchor->window();
     windowSize_ = window_->size();
     for (const TutorialStep& step : steps) {
@@ -63,9 +64,11 @@ void TutorialOverlay::advance() {
     ++index_;
     if (index_ >= layers_.size()) {
         layers_.clear();
-        // The tutorial is complete once its last layer is gone.
-        if (auto completed = std::exchange(completed_, {})) {
-            connect(leaving, &QObject::destroyed, this, std::move(completed));
+        // The tutorial is complete once its last layer is gone. The layer may go with its window,
+        // after the anchor: then nothing is left to tell.
+        auto completed = std::exchange(completed_, {});
+        if (completed && anchor_) {
+            connect(leaving, &QObject::destroyed, anchor_, std::move(completed));
         }
     }
     // Deleted once the click that removes it has been handled.

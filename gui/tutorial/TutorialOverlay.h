@@ -22,7 +22,8 @@ public:
     static TutorialOverlay& instance();
 
     // Measures the targets now, prepares a layer for each step whose target is shown and puts
-    // the first on screen before returning. `completed` runs once the last layer has gone.
+    // the first on screen before returning. `completed` runs once the last layer has gone, unless
+    // `anchor` went first: it belongs to the anchor.
     void showTutorial(QWidget* anchor, const std::vector<TutorialStep>& steps,
                       std::function<void()> completed);
 
@@ -39,6 +40,7 @@ private:
     void advance();
     void discard();
 
+    QPointer<QWidget> anchor_;
     QPointer<QWidget> window_;
     QSize windowSize_;
     std::vector<PreparedLayer> layers_;

@@ -273,6 +273,22 @@ private slots:
         QCOMPARE(completions, 1);
     }
 
+    // The last layer is deleted from the event loop; a window closed before then takes it along,
+    // after the page the completion belongs to.
+    void aWindowClosedRightAfterTheLastClickCompletesNothing() {
+        TutorialUnderTest subject(std::nullopt);
+        QTRY_VERIFY(layerOnScreen());
+        int completions = 0;
+        zelvar::gui::showTutorial(&subject.subject->page(), subject.subject->page().tutorialSteps(),
+                                  [&] { ++completions; });
+        subject.clickThrough(3);
+        QVERIFY(!layerOnScreen());
+        subject.subject.reset();
+        QCOMPARE(completions, 0);
+        QTest::qWait(50);
+        QCOMPARE(completions, 0);
+    }
+
     void onlyAPrimaryClickAdvances() {
         TutorialUnderTest subject(std::nullopt);
         QTRY_VERIFY(layerOnScreen());
