@@ -219,10 +219,13 @@ TEST_F(ProgramWindowTest, AClickOnTheCaptionLeavesTheWindowWhereItIs) {
 TEST_F(ProgramWindowTest, TheMinimiseButtonMinimises) {
     const ClientWindow window = start();
     const auto at = window.geometry();
-    // A corner of the button, away from its symbol: the bar's own colour when not hovered.
+    // A corner of the button, away from its symbol: the bar's own colour when not hovered, once
+    // the window has been drawn.
     const int cornerX = 400 - 8 - 40 - 20 - 12;
     const int cornerY = 28 - 12;
-    const unsigned long bar = window.colourAt(cornerX, cornerY);
+    constexpr unsigned long bar = 0x3082C5;
+    ASSERT_TRUE(eventually([&] { return window.colourAt(cornerX, cornerY) == bar; }))
+        << std::hex << window.colourAt(cornerX, cornerY) << " instead of " << bar;
     hands_.click(at.x + 400 - 8 - 40 - 20, at.y + 28);
     EXPECT_TRUE(eventually([&] { return window.wmState() == std::optional<long>(IconicState); }));
     EXPECT_TRUE(program_->running());
@@ -315,6 +318,7 @@ TEST_F(ProgramWindowTest, ANewUserIsShownTheTourOnce) {
     // The next start knows the user.
     const ClientWindow again = start();
     EXPECT_TRUE(program_->waitForOutput("User is not new.", 1, 3s));
+    EXPECT_TRUE(eventually([&] { return again.colourAt(300, 150) == kPage; }));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(again.colourAt(300, 150), kPage);
 }
