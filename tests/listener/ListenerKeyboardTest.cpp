@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ChildProgram.h"
+#include "Eventually.h"
 #include "NestedKeyboardServer.h"
 #include "ReceiverWindow.h"
 #include "StateFolder.h"
@@ -94,14 +95,7 @@ protected:
     }
 
     bool noModifierDownWithin(std::chrono::milliseconds timeout) {
-        const auto until = std::chrono::steady_clock::now() + timeout;
-        while (server->anyModifierDown()) {
-            if (std::chrono::steady_clock::now() > until) {
-                return false;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        return true;
+        return eventually([&] { return !server->anyModifierDown(); }, timeout, 5ms);
     }
 
     // Everything the receiver got, once nothing more has arrived for a moment.
@@ -371,14 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 bool waitForErrors(ChildProgram& listener, const std::string& text) {
-    const auto until = std::chrono::steady_clock::now() + 5s;
-    while (listener.errors().find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return eventually([&] { return listener.errors().find(text) != std::string::npos; }, 5s);
 }
 
 TEST_F(ListenerKeyboardTest, ALayoutWithoutTheKeyIsReportedAndTheHotkeyComesBackWithIt) {

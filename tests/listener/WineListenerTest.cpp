@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "ChildProgram.h"
+#include "Eventually.h"
 #include "OpenDisplay.h"
 #include "StateFolder.h"
 #include "TextLines.h"
@@ -19,6 +20,7 @@
 
 using namespace std::chrono_literals;
 using zelvar::testing::ChildProgram;
+using zelvar::testing::eventually;
 using zelvar::testing::StateFolder;
 using zelvar::testing::XTestHands;
 
@@ -73,10 +75,7 @@ protected:
     int received(const std::string& line) const { return countLines(receiver_->output(), line); }
     // Waits until the receiver has printed `line` `count` times, then a little more for extras.
     bool receives(const std::string& line, int count) const {
-        const auto until = std::chrono::steady_clock::now() + 5s;
-        while (received(line) < count && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(20ms);
-        }
+        eventually([&] { return received(line) >= count; }, 5s);
         std::this_thread::sleep_for(300ms);
         return received(line) == count;
     }

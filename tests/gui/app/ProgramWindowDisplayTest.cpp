@@ -15,6 +15,7 @@
 
 #include "ChildProgram.h"
 #include "ClientWindow.h"
+#include "Eventually.h"
 #include "OpenDisplay.h"
 #include "ReceiverWindow.h"
 #include "StateFolder.h"
@@ -26,6 +27,7 @@
 using namespace std::chrono_literals;
 using zelvar::testing::ChildProgram;
 using zelvar::testing::ClientWindow;
+using zelvar::testing::eventually;
 using zelvar::testing::ReceiverWindow;
 using zelvar::testing::StateFolder;
 using zelvar::testing::WindowManager;
@@ -41,19 +43,6 @@ constexpr int kDragLag = 12;
 
 bool near(int actual, int expected) {
     return std::abs(actual - expected) <= kDragLag;
-}
-
-// Waits until `condition` holds, for at most `timeout`.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds timeout = 3s) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
 }
 
 // 400 × 200, in the middle of the screen.

@@ -13,6 +13,7 @@
 
 #include "ChildProgram.h"
 #include "ClientWindow.h"
+#include "Eventually.h"
 #include "OpenDisplay.h"
 #include "StateFolder.h"
 #include "TextLines.h"
@@ -23,6 +24,7 @@
 using namespace std::chrono_literals;
 using zelvar::testing::ChildProgram;
 using zelvar::testing::ClientWindow;
+using zelvar::testing::eventually;
 using zelvar::testing::StateFolder;
 using zelvar::testing::WindowManager;
 using zelvar::testing::XTestHands;
@@ -47,17 +49,8 @@ constexpr unsigned long kPage = 0x222222;
 constexpr unsigned long kDimmedPage = 0x0E0E0E;
 constexpr unsigned long kNotice = 0x323232;
 
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds timeout = 10s) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
+// Wine starts, draws and runs programs more slowly than the system does.
+constexpr auto kUnderWine = 10s;
 
 bool near(unsigned long seen, unsigned long expected) {
     for (const int shift : {0, 8, 16}) {
@@ -104,7 +97,7 @@ protected:
             ADD_FAILURE() << "no window; output: " << program_->output() << program_->errors();
             throw std::runtime_error("the program's window did not appear");
         }
-        eventually([&] { return window->geometry().width == 400; });
+        eventually([&] { return window->geometry().width == 400; }, kUnderWine);
         return *window;
     }
 
@@ -134,11 +127,13 @@ protected:
             kWine, std::vector<std::string>{ZELVAR_WIN32_RECEIVER}, folder_.root());
         ASSERT_TRUE(receiver_->waitForOutput("ready", 1, 60s)) << receiver_->errors();
         Window window = 0;
-        ASSERT_TRUE(eventually([&] {
-            window = zelvar::testing::findWindowTitled(display_, DefaultRootWindow(display_),
-                                                       "receiver");
-            return window != 0;
-        }));
+        ASSERT_TRUE(eventually(
+            [&] {
+                window = zelvar::testing::findWindowTitled(display_, DefaultRootWindow(display_),
+                                                           "receiver");
+                return window != 0;
+            },
+            kUnderWine));
         XRaiseWindow(display_, window);
         XSetInputFocus(display_, window, RevertToParent, CurrentTime);
         XSync(display_, False);
@@ -170,18 +165,19 @@ TEST_F(WineProgramTest, OpensFramelessCentredAndTitled) {
     EXPECT_EQ(geometry.y, HeightOfScreen(screen) / 2 - 100);
     EXPECT_EQ(window.title(), kTitle);
     EXPECT_TRUE(window.asksForNoDecorations());
-    EXPECT_TRUE(eventually([&] { return near(window.colourAt(300, 150), kPage); }));
+    EXPECT_TRUE(eventually([&] { return near(window.colourAt(300, 150), kPage); }, kUnderWine));
 }
 
 TEST_F(WineProgramTest, ANewUserIsShownTheTour) {
     const ClientWindow window = start();
-    ASSERT_TRUE(eventually([&] { return near(window.colourAt(300, 150), kDimmedPage); }))
+    ASSERT_TRUE(
+        eventually([&] { return near(window.colourAt(300, 150), kDimmedPage); }, kUnderWine))
         << std::hex << window.colourAt(300, 150);
     for (int step = 0; step < 3; ++step) {
         click(window, 200, 150);
     }
-    EXPECT_TRUE(eventually([&] { return near(window.colourAt(300, 150), kPage); }));
-    EXPECT_TRUE(eventually([&] { return folder_.read("newuser.txt") == "false"; }));
+    EXPECT_TRUE(eventually([&] { return near(window.colourAt(300, 150), kPage); }, kUnderWine));
+    EXPECT_TRUE(eventually([&] { return folder_.read("newuser.txt") == "false"; }, kUnderWine));
 }
 
 // Record ctrl + alt + s, start the listener with the button, and type: one ß per press. The stop
@@ -190,14 +186,16 @@ TEST_F(WineProgramTest, ANewUserIsShownTheTour) {
 TEST_F(WineProgramTest, RecordStartTypeAndStop) {
     folder_.write("newuser.txt", "false");
     const ClientWindow window = start();
-    ASSERT_TRUE(eventually([&] { return near(window.colourAt(kFaceX, kButtonY), kPlayColour); }));
+    ASSERT_TRUE(eventually([&] { return near(window.colourAt(kFaceX, kButtonY), kPlayColour); },
+                           kUnderWine));
 
     click(window, kFieldX, kFieldY);
     hands_.pressTogether({XK_Control_L, XK_Alt_L, XK_s});
-    ASSERT_TRUE(eventually([&] { return folder_.read("currentHotkey.txt") == "ctrl + alt + s"; }))
+    ASSERT_TRUE(eventually([&] { return folder_.read("currentHotkey.txt") == "ctrl + alt + s"; },
+                           kUnderWine))
         << program_->output();
     // Its notice: start the listener to use the new hotkey.
-    EXPECT_TRUE(eventually([&] { return near(window.colourAt(100, 190), kNotice); }));
+    EXPECT_TRUE(eventually([&] { return near(window.colourAt(100, 190), kNotice); }, kUnderWine));
 
     const auto play = buttonAt(window, kPlayColour);
     ASSERT_TRUE(play.has_value());
@@ -209,10 +207,11 @@ TEST_F(WineProgramTest, RecordStartTypeAndStop) {
         },
         60s))
         << program_->output();
-    EXPECT_TRUE(eventually([&] {
-        return countLines(program_->output(), "$ quorvel \"ctrl + alt + s\"") == 1;
-    })) << program_->output();
-    EXPECT_TRUE(eventually([&] { return buttonAt(window, kStopColour).has_value(); }));
+    EXPECT_TRUE(eventually(
+        [&] { return countLines(program_->output(), "$ quorvel \"ctrl + alt + s\"") == 1; },
+        kUnderWine))
+        << program_->output();
+    EXPECT_TRUE(eventually([&] { return buttonAt(window, kStopColour).has_value(); }, kUnderWine));
 
     startReceiver();
     for (int press = 1; press <= 3; ++press) {
@@ -228,10 +227,13 @@ TEST_F(WineProgramTest, RecordStartTypeAndStop) {
     ASSERT_TRUE(stop.has_value());
     click(window, kButtonX, *stop);
     const std::string pid = folder_.read("PID.txt").value_or("");
-    EXPECT_TRUE(eventually([&] {
-        return program_->output().find("No hotkey listener runs as process " + pid) !=
-               std::string::npos;
-    })) << program_->output();
+    EXPECT_TRUE(eventually(
+        [&] {
+            return program_->output().find("No hotkey listener runs as process " + pid) !=
+                   std::string::npos;
+        },
+        kUnderWine))
+        << program_->output();
     EXPECT_EQ(program_->output().find("$ taskkill"), std::string::npos) << program_->output();
 }
 
@@ -246,7 +248,8 @@ TEST_F(WineProgramTest, RecordingTakesARunningListenersHotkey) {
     const ClientWindow window = start();
     click(window, kFieldX, kFieldY);
     hands_.pressTogether({XK_Control_L, XK_Alt_L, XK_s});
-    EXPECT_TRUE(eventually([&] { return folder_.read("currentHotkey.txt") == "ctrl + alt + s"; }))
+    EXPECT_TRUE(eventually([&] { return folder_.read("currentHotkey.txt") == "ctrl + alt + s"; },
+                           kUnderWine))
         << folder_.read("currentHotkey.txt").value_or("(none)");
     // Once the recording is over, the listener has its hotkey again.
     startReceiver();
