@@ -135,27 +135,31 @@ Win32KeyboardLayer::~Win32KeyboardLayer() {
     activeLayer = nullptr;
 }
 
+namespace {
+
+// The platform keys of a key of the hotkey: each virtual key with or without its extended flag
+// (a modifier's side is in its code, its flag says nothing more).
+std::vector<PlatformKeyLocation> locateKey(const state::Key& key) {
+    std::vector<PlatformKeyLocation> locations;
+    for (const Win32KeyEvent& event : keyEventsOf(key)) {
+        if (event.extended != Win32KeyEvent::Extended::Yes) {
+            locations.push_back({physicalKey(event.virtualKey, false)});
+        }
+        if (event.extended != Win32KeyEvent::Extended::No &&
+            !std::holds_alternative<state::ModifierKey>(key)) {
+            locations.push_back({physicalKey(event.virtualKey, true)});
+        }
+    }
+    return locations;
+}
+
+}  // namespace
+
 void Win32KeyboardLayer::takeHotkey(const std::string& hotkey) {
     hotkey_ = hotkey;
     const HotkeyCombination combination = parseHotkeyCombination(hotkey);
-    for (const HotkeyTrigger& plan : planHotkeyTriggers(combination)) {
-        Trigger trigger{keyEventsOf(plan.key), std::vector<int>(std::size(kModifiers), 0), {}};
-        for (std::size_t i = 0; i < std::size(kModifiers); ++i) {
-            if (std::count(plan.modifiers.begin(), plan.modifiers.end(), kModifiers[i]) > 0) {
-                trigger.modifierCounts[i] = 1;
-            }
-        }
-        for (const HotkeyTrigger::HeldKey& held : plan.held) {
-            if (const auto* modifier = std::get_if<state::ModifierKey>(&held.key)) {
-                const auto at = std::find(std::begin(kModifiers), std::end(kModifiers), *modifier);
-                trigger.modifierCounts[static_cast<std::size_t>(at - std::begin(kModifiers))] =
-                    held.count;
-            } else {
-                trigger.held.push_back(keyEventsOf(held.key));
-            }
-        }
-        triggers_.push_back(std::move(trigger));
-    }
+    matcher_ = std::make_unique<KeyMatcher>(
+        planKeyMatcher(planHotkeyTriggers(combination), locateKey));
     if (registeredElsewhere(combination)) {
         throw hotkeyInUseFailure(hotkey);
     }
@@ -240,49 +244,12 @@ void Win32KeyboardLayer::wakeForHandOver() {
     fired_.notify_all();
 }
 
-bool Win32KeyboardLayer::isDown(const Win32KeyMatch& match) const {
-    return std::any_of(down_.begin(), down_.end(), [&](PhysicalKey key) {
-        return matches(match, key & 0xFFFF, (key & 0x10000) != 0);
-    });
-}
-
 int Win32KeyboardLayer::modifiersDown(state::ModifierKey modifier) const {
     int count = 0;
     for (const std::uint32_t virtualKey : modifierKeys(modifier)) {
-        count += down_.count(physicalKey(virtualKey, false)) +
-                 down_.count(physicalKey(virtualKey, true));
+        count += matcher_->isDown(physicalKey(virtualKey, false)) ? 1 : 0;
     }
     return count;
-}
-
-bool Win32KeyboardLayer::triggerMatches(const Trigger& trigger, std::uint32_t virtualKey,
-                                        bool extended, bool withHeldKeys) const {
-    if (!matches(trigger.key, virtualKey, extended)) {
-        return false;
-    }
-    for (std::size_t i = 0; i < std::size(kModifiers); ++i) {
-        // The key just pressed is already among the keys down; it is no held modifier.
-        int held = modifiersDown(kModifiers[i]);
-        const auto& ofThisModifier = modifierKeys(kModifiers[i]);
-        if (std::find(ofThisModifier.begin(), ofThisModifier.end(), virtualKey) !=
-            ofThisModifier.end()) {
-            --held;
-        }
-        const int wanted = trigger.modifierCounts[i];
-        if (wanted == 0 ? held != 0 : held < wanted) {
-            return false;
-        }
-    }
-    return !withHeldKeys ||
-           std::all_of(trigger.held.begin(), trigger.held.end(),
-                       [this](const Win32KeyMatch& match) { return isDown(match); });
-}
-
-// The first key of a combination of several keys, pressed with the right modifiers.
-bool Win32KeyboardLayer::startsCombination(std::uint32_t virtualKey, bool extended) const {
-    return std::any_of(triggers_.begin(), triggers_.end(), [&](const Trigger& trigger) {
-        return !trigger.held.empty() && triggerMatches(trigger, virtualKey, extended, false);
-    });
 }
 
 bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, std::uint32_t scanCode, bool extended,
@@ -302,51 +269,35 @@ bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, std::uint32_t scanCode,
     const PhysicalKey key = physicalKey(virtualKey, extended && !isModifierCode && !isWindowsKey);
     bool fire = false;
     bool maskMenu = false;
-    bool keep = false;
+    bool keep = true;
     std::vector<INPUT> passOn;  // a held-back key, then the event that broke its combination
     {
         std::lock_guard lock(mutex_);
-        const bool repeat = down && down_.count(key) > 0;
-        if (down) {
-            down_.insert(key);
-        } else {
-            down_.erase(key);
-        }
-        if (heldBack_ && heldBack_->key == key && down) {
-            keep = true;  // its repeat
-        } else if (!down) {
-            keep = swallowed_.erase(key) > 0;
-        } else if (swallowed_.count(key) > 0) {
-            keep = true;
-        } else if (!repeat || heldBack_) {
-            fire = std::any_of(triggers_.begin(), triggers_.end(), [&](const Trigger& trigger) {
-                return triggerMatches(trigger, virtualKey, extended);
-            });
-            if (fire) {
-                swallowed_.insert(key);
-                if (heldBack_) {
-                    swallowed_.insert(heldBack_->key);
-                    heldBack_.reset();
-                }
+        switch (matcher_->onKey(key, down).verdict) {
+            case KeyVerdict::Pass:
+                keep = false;
+                break;
+            case KeyVerdict::Swallow:
+                break;
+            case KeyVerdict::HoldBack:
+                heldBack_ = HeldBackKey{key, reportedKey, scanCode, extended};
+                break;
+            case KeyVerdict::PassHeldBackFirst:
+                // The held-back press goes on first, then this event (its own release, when it
+                // was let go alone), in the order they came.
+                passOn.push_back(replayedInput(heldBack_->virtualKey, heldBack_->scanCode,
+                                               heldBack_->extended, false));
+                passOn.push_back(replayedInput(reportedKey, scanCode, extended, !down));
+                heldBack_.reset();
+                break;
+            case KeyVerdict::Fire:
+                heldBack_.reset();
+                fire = true;
                 ++pendingPresses_;
                 maskMenu = modifiersDown(state::ModifierKey::Alt) +
                                modifiersDown(state::ModifierKey::Meta) >
                            0;
-                keep = true;
-            } else if (!heldBack_ && startsCombination(virtualKey, extended)) {
-                heldBack_ = HeldBackKey{key, reportedKey, scanCode, extended};
-                keep = true;
-            }
-        }
-        // Any other event ends a held-back combination that did not fire: the held-back press
-        // goes on first, then this event (its own release, when it was let go alone), in the
-        // order they came.
-        if (heldBack_ && !(heldBack_->key == key && down) && !fire) {
-            passOn.push_back(replayedInput(heldBack_->virtualKey, heldBack_->scanCode,
-                                           heldBack_->extended, false));
-            passOn.push_back(replayedInput(reportedKey, scanCode, extended, !down));
-            heldBack_.reset();
-            keep = true;
+                break;
         }
     }
     if (!passOn.empty()) {
@@ -372,7 +323,7 @@ void Win32KeyboardLayer::onModifierPressedAgain(std::uint32_t virtualKey) {
     bool stillHeld = false;
     {
         std::lock_guard lock(mutex_);
-        stillHeld = down_.count(physicalKey(virtualKey, false)) > 0;
+        stillHeld = matcher_->isDown(physicalKey(virtualKey, false));
     }
     // Sent once this press has gone through: a key sent from inside the hook may overtake it.
     if (!stillHeld) {
@@ -390,11 +341,10 @@ void Win32KeyboardLayer::typeText(std::u32string_view text) {
         // shortcut.
         for (const state::ModifierKey modifier : kModifiers) {
             for (const std::uint32_t virtualKey : modifierKeys(modifier)) {
-                if (down_.count(physicalKey(virtualKey, false)) > 0) {
+                // A fired modifier (the last key of "ctrl + shift") is among them: pressed again
+                // below, its release belongs to the window, which the matcher leaves it.
+                if (matcher_->isDown(physicalKey(virtualKey, false))) {
                     held.push_back(static_cast<WORD>(virtualKey));
-                    // A fired modifier (the last key of "ctrl + shift") is pressed again below:
-                    // its release then belongs to the window, or it would stay down there.
-                    swallowed_.erase(physicalKey(virtualKey, false));
                     inputs.push_back(keyInput(static_cast<WORD>(virtualKey), true));
                     menuKeyHeld = menuKeyHeld || modifier == state::ModifierKey::Alt ||
                                   modifier == state::ModifierKey::Meta;

@@ -3,14 +3,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "HotkeyTrigger.h"
+#include "KeyMatcher.h"
 #include "KeyboardLayer.h"
 #include "Win32KeyEvents.h"
 
@@ -41,11 +41,6 @@ public:
     void wakeForHandOver();
 
 private:
-    struct Trigger {
-        Win32KeyMatch key;
-        std::vector<int> modifierCounts;  // per modifier: how many of its keys must be down
-        std::vector<Win32KeyMatch> held;  // further keys that must be down
-    };
     using PhysicalKey = std::uint32_t;  // virtual key with the extended flag in bit 16
     // A press kept back while the rest of its combination may follow.
     struct HeldBackKey {
@@ -56,20 +51,14 @@ private:
     };
 
     void runHookThread(std::wstring windowTitle);
-    bool triggerMatches(const Trigger& trigger, std::uint32_t virtualKey, bool extended,
-                        bool withHeldKeys = true) const;
-    bool startsCombination(std::uint32_t virtualKey, bool extended) const;
-    bool isDown(const Win32KeyMatch& match) const;
     int modifiersDown(state::ModifierKey modifier) const;
 
     std::string hotkey_;
-    std::vector<Trigger> triggers_;
 
     std::mutex mutex_;
     std::condition_variable fired_;
     int pendingPresses_ = 0;
-    std::set<PhysicalKey> down_;
-    std::set<PhysicalKey> swallowed_;  // fired keys whose repeats and release are kept back too
+    std::unique_ptr<KeyMatcher> matcher_;  // the keys down, the held-back and the fired ones
     std::optional<HeldBackKey> heldBack_;
     std::thread hookThread_;
     unsigned long hookThreadId_ = 0;
