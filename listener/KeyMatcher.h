@@ -75,6 +75,9 @@ public:
 
     KeyDecision onKey(PlatformKey key, bool down);
 
+    // The keyboard's mapping changed: the same keys, found anew. What is down stays down.
+    void setPlan(KeyMatcherPlan plan) { plan_ = std::move(plan); }
+
     // The keys that the keyboards hold, read from the system where the events between were not
     // seen. A fired key found up was let go unseen: its release is nobody's now.
     void resync(const std::set<PlatformKey>& down);

@@ -17,17 +17,25 @@ X11CharacterTyper::X11CharacterTyper(Display* display, std::u32string characters
 
 bool X11CharacterTyper::prepare(const X11KeyboardMap& map) {
     keycodes_.clear();
+    // A key given a character earlier stays ours when the mapping is read again.
+    const std::vector<KeyCode> assignedBefore = std::move(assigned_);
+    assigned_.clear();
     bool changed = false;
     X11KeyboardMap current = map;
     for (const char32_t character : characters_) {
         KeySym keysym = keysymForCharacter(character);
         KeyCode keycode = current.keycodeTypingOnly(keysym);
+        if (keycode != 0 && std::find(assignedBefore.begin(), assignedBefore.end(), keycode) !=
+                                assignedBefore.end()) {
+            assigned_.push_back(keycode);
+        }
         if (keycode == 0) {
             keycode = current.unusedKeycode();
             if (keycode == 0) {
                 continue;  // reported when the character is typed
             }
             XChangeKeyboardMapping(display_, keycode, 1, &keysym, 1);
+            assigned_.push_back(keycode);
             XSync(display_, False);
             current = X11KeyboardMap::read(display_);
             changed = true;

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
@@ -35,6 +36,11 @@ public:
     void press(const std::vector<KeyCode>& keycodes, const X11ModifierMasks& masks);
     void release(const std::vector<KeyCode>& keycodes);
 
+    // Whether the keycode is one this typer gave a character of its own: no key of the layout.
+    bool assigned(KeyCode keycode) const {
+        return std::find(assigned_.begin(), assigned_.end(), keycode) != assigned_.end();
+    }
+
 private:
     void sendReleases(const std::vector<KeyCode>& keycodes);
     void tapNeutralKeyIfMenuKeyIn(const std::vector<KeyCode>& keycodes,
@@ -43,6 +49,7 @@ private:
     Display* display_;
     std::u32string characters_;
     std::map<char32_t, KeyCode> keycodes_;
+    std::vector<KeyCode> assigned_;
     KeyCode neutralKeycode_ = 0;  // carries no symbol: its keystroke means nothing to anyone
 };
 

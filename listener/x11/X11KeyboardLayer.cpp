@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "HotkeyCombination.h"
 #include "ListenerFailure.h"
@@ -37,6 +38,7 @@ X11KeyboardLayer::X11KeyboardLayer(std::u32string typedCharacters, ReportLines& 
 
 X11KeyboardLayer::~X11KeyboardLayer() {
     if (display_ != nullptr) {
+        releaseKeysPressedForTheUser();
         grabs_.reset();
         handover_.reset();
         typer_.reset();
@@ -129,30 +131,39 @@ void X11KeyboardLayer::arm(Arming why) {
     }
     masks_ = X11ModifierMasks::read(display_);
 
-    std::vector<X11HotkeyGrabs::Grab> grabs;
-    heldKeycodes_.assign(triggers_.size(), {});
+    // A key that typing gave a character of its own is not the layout's: a hotkey of that
+    // character has no key.
+    const auto locate = [&](const state::Key& key) {
+        std::vector<PlatformKeyLocation> found;
+        for (const auto& location : map.locate(keyPatternFor(key))) {
+            if (!typer_->assigned(location.keycode)) {
+                found.push_back({location.keycode, location.needsShift});
+            }
+        }
+        return found;
+    };
     std::string missingKey;
-    for (std::size_t index = 0; index < triggers_.size(); ++index) {
-        const HotkeyTrigger& trigger = triggers_[index];
-        const auto locations = map.locate(keyPatternFor(trigger.key));
-        if (locations.empty()) {
+    for (const HotkeyTrigger& trigger : triggers_) {
+        if (locate(trigger.key).empty()) {
             missingKey = state::keyName(trigger.key);
         }
+    }
+    plan_ = planKeyMatcher(triggers_, locate);
+    matcher_.setPlan(plan_);
+    std::vector<X11HotkeyGrabs::Grab> grabs;
+    decisionNeedsKeys_ = false;
+    for (std::size_t index = 0; index < plan_.triggers.size(); ++index) {
+        const KeyMatcherPlan::Trigger& trigger = plan_.triggers[index];
         unsigned modifiers = 0;
-        for (const state::ModifierKey modifier : trigger.modifiers) {
-            modifiers |= masks_.maskOf(modifier);
-        }
-        for (const auto& location : locations) {
-            grabs.push_back(
-                {location.keycode, modifiers | (location.needsShift ? ShiftMask : 0u), index});
-        }
-        for (const HotkeyTrigger::HeldKey& held : trigger.held) {
-            HeldKeycodes keycodes{
-                {}, held.count, std::holds_alternative<state::ModifierKey>(held.key)};
-            for (const auto& location : map.locate(keyPatternFor(held.key))) {
-                keycodes.keycodes.push_back(location.keycode);
+        for (std::size_t modifier = 0; modifier < KeyMatcherPlan::kModifierCount; ++modifier) {
+            if (trigger.modifiers[modifier] > 0) {
+                modifiers |= masks_.maskOf(static_cast<state::ModifierKey>(modifier));
             }
-            heldKeycodes_[index].push_back(std::move(keycodes));
+            decisionNeedsKeys_ = decisionNeedsKeys_ || trigger.modifiers[modifier] > 1;
+        }
+        decisionNeedsKeys_ = decisionNeedsKeys_ || !trigger.held.empty();
+        for (const PlatformKey key : trigger.keys) {
+            grabs.push_back({static_cast<KeyCode>(key), modifiers, index});
         }
     }
     if (!missingKey.empty()) {
@@ -192,53 +203,39 @@ void X11KeyboardLayer::arm(Arming why) {
     }
 }
 
-bool X11KeyboardLayer::heldKeysAreDown(std::size_t trigger) const {
-    if (heldKeycodes_[trigger].empty()) {
-        return true;
-    }
-    const X11PressedKeys pressed = X11PressedKeys::query(display_);
-    for (const HeldKeycodes& held : heldKeycodes_[trigger]) {
-        int down = 0;
-        for (const KeyCode keycode : held.keycodes) {
-            down += pressed.contains(keycode) ? 1 : 0;
+// The grab matched the press's modifier bits; whether it is the hotkey, starts it, or is the
+// user's is the matcher's to say. Only a hotkey that counts keys (both Control keys, or a further
+// key held) needs the keys asked for; otherwise the grabbed bits stand for the modifiers.
+KeyVerdict X11KeyboardLayer::decidePress(const XKeyEvent& press, std::size_t trigger) {
+    std::set<PlatformKey> down;
+    if (decisionNeedsKeys_) {
+        // The keyboard is frozen at this press: the server's keys are those of its moment.
+        const X11PressedKeys pressed = X11PressedKeys::query(display_);
+        for (unsigned keycode = 8; keycode < 256; ++keycode) {
+            if (keycode != press.keycode && pressed.contains(static_cast<KeyCode>(keycode))) {
+                down.insert(keycode);
+            }
         }
-        if (down < held.count) {
-            return false;
+    } else {
+        const KeyMatcherPlan::Trigger& grabbed = plan_.triggers[trigger];
+        for (std::size_t modifier = 0; modifier < KeyMatcherPlan::kModifierCount; ++modifier) {
+            if (grabbed.modifiers[modifier] > 0 && !plan_.modifierKeys[modifier].empty()) {
+                down.insert(plan_.modifierKeys[modifier].front());
+            }
         }
     }
-    return true;
+    matcher_.resync(down);
+    return matcher_.onKey(press.keycode, true).verdict;
 }
 
-bool X11KeyboardLayer::isHeldKeyOf(std::size_t trigger, KeyCode keycode) const {
-    for (const HeldKeycodes& held : heldKeycodes_[trigger]) {
-        if (std::find(held.keycodes.begin(), held.keycodes.end(), keycode) != held.keycodes.end()) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void X11KeyboardLayer::fire(const XKeyEvent& press, std::size_t trigger) {
-    // The keys of the combination that are no modifiers belong to the hotkey until they are let
-    // go: their repeats and releases are kept from the focused window.
+void X11KeyboardLayer::fire(const XKeyEvent& press) {
+    // The keys whose presses the focused window did not see belong to the hotkey until they are
+    // let go: their repeats and releases are kept from it.
     firedKeycodes_.clear();
     releasingKeycodes_.clear();
     firedState_ = press.state;
-    if (!std::holds_alternative<state::ModifierKey>(triggers_[trigger].key)) {
-        firedKeycodes_.push_back(static_cast<KeyCode>(press.keycode));
-    }
-    const auto& heldKeys = heldKeycodes_[trigger];
-    // Asked only when other keys were held with it: the press is on the way to ß.
-    if (std::any_of(heldKeys.begin(), heldKeys.end(),
-                    [](const HeldKeycodes& held) { return !held.isModifier; })) {
-        const X11PressedKeys pressed = X11PressedKeys::query(display_);
-        for (const HeldKeycodes& held : heldKeys) {
-            for (const KeyCode keycode : held.keycodes) {
-                if (!held.isModifier && pressed.contains(keycode)) {
-                    firedKeycodes_.push_back(keycode);
-                }
-            }
-        }
+    for (const PlatformKey key : matcher_.swallowed()) {
+        firedKeycodes_.push_back(static_cast<KeyCode>(key));
     }
     // From here on the fired keys' releases, and any new press of them, come in order (the keys
     // held up by the grab's freeze come right at its end).
@@ -251,16 +248,17 @@ void X11KeyboardLayer::fire(const XKeyEvent& press, std::size_t trigger) {
 // A press that needs another key first is held back: the keyboard stays frozen on it until the
 // next key event from any keyboard says whether the combination completes. Returns true when it
 // fired; otherwise the press has gone on to the focused window, ahead of the key that followed.
-bool X11KeyboardLayer::holdBack(const XKeyEvent& press, std::size_t trigger) {
-    if (!physical_.available()) {
-        grabs_->decide(false, press.time);
-        return false;
-    }
+bool X11KeyboardLayer::holdBack(const XKeyEvent& press) {
     const auto letThrough = [&] {
+        matcher_.dropHeldBack();
         XAllowEvents(display_, ReplayKeyboard, press.time);
-        physical_.watch(false);
+        watchRaw(false);
         XFlush(display_);
     };
+    if (!physical_.available()) {
+        letThrough();
+        return false;
+    }
     // Raw events from here on; what happened just before is read from the keyboards themselves.
     physical_.watch(true);
     const X11PhysicalKeyboard::Keys held = physical_.held(true);
@@ -268,24 +266,32 @@ bool X11KeyboardLayer::holdBack(const XKeyEvent& press, std::size_t trigger) {
         letThrough();
         return false;
     }
-    bool completing = false;
-    for (const HeldKeycodes& other : heldKeycodes_[trigger]) {
-        for (const KeyCode keycode : other.keycodes) {
-            completing = completing || (keycode != press.keycode && held.test(keycode));
+    // Keys the keyboards hold that the server had not taken when it froze were pressed after
+    // this one; their raw events came before the watch began.
+    std::optional<KeyCode> completing;
+    for (unsigned keycode = 8; keycode < 256 && !completing; ++keycode) {
+        if (keycode == press.keycode || !held.test(keycode) || matcher_.isDown(keycode)) {
+            continue;
         }
+        if (matcher_.onKey(keycode, true).verdict != KeyVerdict::Fire) {
+            letThrough();
+            return false;
+        }
+        completing = static_cast<KeyCode>(keycode);
     }
     XEvent event;
     while (!completing) {
         XNextEvent(display_, &event);
-        const auto raw = readRaw(event);
-        if (raw) {
-            if (raw->pressed && raw->keycode != press.keycode &&
-                isHeldKeyOf(trigger, raw->keycode)) {
-                completing = true;
-                break;
+        if (const auto raw = readRaw(event)) {
+            if (raw->pressed && raw->keycode == press.keycode) {
+                continue;
             }
-            letThrough();
-            return false;
+            if (matcher_.onKey(raw->keycode, raw->pressed).verdict != KeyVerdict::Fire) {
+                letThrough();
+                return false;
+            }
+            completing = raw->keycode;
+            break;
         }
         if (handover_->isLendRequest(event) || isKeyboardChange(event)) {
             letThrough();
@@ -307,14 +313,12 @@ bool X11KeyboardLayer::holdBack(const XKeyEvent& press, std::size_t trigger) {
             XAllowEvents(display_, SyncKeyboard, CurrentTime);  // the held-back key's repeat
             continue;
         }
-        const X11HotkeyGrabs::Grab* grab =
-            event.type == KeyPress ? grabs_->match(keycode, event.xkey.state) : nullptr;
-        if (grab != nullptr && heldKeysAreDown(grab->trigger)) {
-            fire(event.xkey, grab->trigger);
+        if (event.type == KeyPress && keycode == *completing) {
+            fire(event.xkey);
             return true;
         }
         XAllowEvents(display_, ReplayKeyboard, event.xkey.time);
-        physical_.watch(false);
+        watchRaw(false);
         XFlush(display_);
         return false;
     }
@@ -339,6 +343,14 @@ void X11KeyboardLayer::catchUpRaw() {
 // Raw events come in the server's order, so they tell a fired key's release (and a new press
 // after it) apart from its auto-repeat, which sends no raw event.
 void X11KeyboardLayer::noteRaw(const X11PhysicalKeyboard::RawKey& key) {
+    // A modifier we pressed again goes up with the user's key it stands for.
+    if (!key.pressed && !key.injected) {
+        const auto ours = std::find(pressedForUser_.begin(), pressedForUser_.end(), key.keycode);
+        if (ours != pressedForUser_.end()) {
+            pressedForUser_.erase(ours);
+            typer_->release({key.keycode});
+        }
+    }
     const auto fired = std::find(firedKeycodes_.begin(), firedKeycodes_.end(), key.keycode);
     const auto releasing =
         std::find(releasingKeycodes_.begin(), releasingKeycodes_.end(), key.keycode);
@@ -353,7 +365,20 @@ void X11KeyboardLayer::noteRaw(const X11PhysicalKeyboard::RawKey& key) {
 void X11KeyboardLayer::stopKeepingFiredKeys() {
     firedKeycodes_.clear();
     releasingKeycodes_.clear();
-    physical_.watch(false);
+    watchRaw(false);
+}
+
+// Raw events wake the listener at every key: they are watched only while a press is handled, or
+// while a key we pressed for the user waits for the user's own to go up.
+void X11KeyboardLayer::watchRaw(bool needed) {
+    physical_.watch(needed || !pressedForUser_.empty());
+}
+
+void X11KeyboardLayer::releaseKeysPressedForTheUser() {
+    if (!pressedForUser_.empty() && typer_) {
+        typer_->release(pressedForUser_);
+    }
+    pressedForUser_.clear();
 }
 
 bool X11KeyboardLayer::grabWhileFiredKeysAreDown() {
@@ -416,11 +441,12 @@ bool X11KeyboardLayer::keepFiredKeysFromTheApplication() {
         } else {
             const X11HotkeyGrabs::Grab* grab =
                 event.type == KeyPress ? grabs_->match(keycode, event.xkey.state) : nullptr;
-            if (grab != nullptr && heldKeysAreDown(grab->trigger)) {
+            if (grab != nullptr && decidePress(event.xkey, grab->trigger) == KeyVerdict::Fire) {
                 releasingKeycodes_.clear();
-                fire(event.xkey, grab->trigger);
+                fire(event.xkey);
                 return true;
             }
+            matcher_.dropHeldBack();  // the keyboard is ours meanwhile: nothing waits for a key
             XAllowEvents(display_, ReplayKeyboard, event.xkey.time);
             XFlush(display_);
             if (!grabWhileFiredKeysAreDown()) {
@@ -493,7 +519,13 @@ void X11KeyboardLayer::waitForHotkey() {
             return;
         }
         XNextEvent(display_, &event);
-        if (readRaw(event) || handleHandover(event)) {
+        if (readRaw(event)) {
+            if (pressedForUser_.empty() && firedKeycodes_.empty() && releasingKeycodes_.empty()) {
+                watchRaw(false);
+            }
+            continue;
+        }
+        if (handleHandover(event)) {
             continue;
         }
         if (isKeyboardChange(event)) {
@@ -509,12 +541,18 @@ void X11KeyboardLayer::waitForHotkey() {
             grabs_->decide(false, event.xkey.time);
             continue;
         }
-        if (heldKeysAreDown(grab->trigger)) {
-            fire(event.xkey, grab->trigger);
-            return;
-        }
-        if (holdBack(event.xkey, grab->trigger)) {
-            return;
+        switch (decidePress(event.xkey, grab->trigger)) {
+            case KeyVerdict::Fire:
+                fire(event.xkey);
+                return;
+            case KeyVerdict::HoldBack:
+                if (holdBack(event.xkey)) {
+                    return;
+                }
+                break;
+            default:
+                grabs_->decide(false, event.xkey.time);
+                break;
         }
     }
 }
@@ -528,7 +566,9 @@ void X11KeyboardLayer::typeText(std::u32string_view text) {
         typer_->prepare(X11KeyboardMap::read(display_));
         masks_ = X11ModifierMasks::read(display_);
     }
-    // Our own keystrokes need no raw events: the server would send them before ß.
+    // Our own keystrokes need no raw events: the server would send them before ß. Typing lets go
+    // of every held modifier, those we pressed for the user among them.
+    pressedForUser_.clear();
     physical_.watch(false);
     const std::vector<KeyCode> released = typer_->type(text, masks_, firedState_);
     physical_.watch(true);
@@ -557,6 +597,11 @@ void X11KeyboardLayer::typeText(std::u32string_view text) {
         }
     }
     typer_->release(letGo);
+    for (const KeyCode keycode : pressedAgain) {
+        if (stillHeld.test(keycode)) {
+            pressedForUser_.push_back(keycode);
+        }
+    }
 }
 
 // A modifier pressed again may complete a hotkey of modifiers alone; that press is ours, not the

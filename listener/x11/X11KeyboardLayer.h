@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HotkeyTrigger.h"
+#include "KeyMatcher.h"
 #include "KeyboardLayer.h"
 #include "ReportLines.h"
 #include "X11CharacterTyper.h"
@@ -35,12 +36,6 @@ public:
     void typeText(std::u32string_view text) override;
 
 private:
-    struct HeldKeycodes {
-        std::vector<KeyCode> keycodes;
-        int count;
-        bool isModifier;
-    };
-
     enum class Arming { First, AfterKeyboardChange, AfterLending };
 
     void connect();
@@ -48,10 +43,9 @@ private:
     void drainKeyboardChanges();
     void rearmAfter(XEvent& change);
     bool isKeyboardChange(XEvent& event) const;
-    bool heldKeysAreDown(std::size_t trigger) const;
-    bool isHeldKeyOf(std::size_t trigger, KeyCode keycode) const;
-    void fire(const XKeyEvent& press, std::size_t trigger);
-    bool holdBack(const XKeyEvent& press, std::size_t trigger);
+    KeyVerdict decidePress(const XKeyEvent& press, std::size_t trigger);
+    void fire(const XKeyEvent& press);
+    bool holdBack(const XKeyEvent& press);
     bool keepFiredKeysFromTheApplication();
     std::optional<X11PhysicalKeyboard::RawKey> readRaw(XEvent& event);
     void catchUpRaw();
@@ -61,6 +55,8 @@ private:
     bool lendIfAsked(const XEvent& event);
     bool handleHandover(const XEvent& event);
     void passOnOwnPresses(const std::vector<KeyCode>& keycodes);
+    void watchRaw(bool needed);
+    void releaseKeysPressedForTheUser();
 
     std::u32string typedCharacters_;
     ReportLines& diagnostics_;
@@ -71,7 +67,9 @@ private:
     bool keysMissing_ = false;  // the layout has no key for part of the hotkey: nothing is grabbed
     std::string hotkey_;
     std::vector<HotkeyTrigger> triggers_;
-    std::vector<std::vector<HeldKeycodes>> heldKeycodes_;  // per trigger
+    KeyMatcherPlan plan_;
+    KeyMatcher matcher_{KeyMatcherPlan{}};
+    bool decisionNeedsKeys_ = false;  // more than the press's modifier state decides about it
     X11ModifierMasks masks_;
     unsigned firedState_ = 0;          // the modifier state of the press that fired
     bool repliedSinceTyping_ = false;  // a reply came after our keystrokes went out
@@ -81,6 +79,8 @@ private:
     std::unique_ptr<X11ListenerHandover> handover_;
     std::vector<KeyCode> firedKeycodes_;      // the fired combination's keys, while held
     std::vector<KeyCode> releasingKeycodes_;  // fired keys let go, whose release is still ours
+    // Modifiers pressed again through XTest for keys the user holds: each goes up with its key.
+    std::vector<KeyCode> pressedForUser_;
     bool handedOver_ = false;                 // a newer listener has taken over
     bool wakeForHandover_ = false;
 };

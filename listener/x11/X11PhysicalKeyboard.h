@@ -21,6 +21,7 @@ public:
     struct RawKey {
         KeyCode keycode;
         bool pressed;
+        bool injected = false;  // from XTest's keyboard, not from one of the user's
     };
 
     // False when the server has no XInput 2.1; then nothing is ever reported as held.
