@@ -70,8 +70,7 @@ int KeyMatcher::modifiersDown(std::size_t modifier, PlatformKey except) const {
     return count;
 }
 
-bool KeyMatcher::modifiersMatch(const KeyMatcherPlan::Trigger& trigger,
-                                PlatformKey pressed) const {
+bool KeyMatcher::modifiersMatch(const KeyMatcherPlan::Trigger& trigger, PlatformKey pressed) const {
     for (std::size_t modifier = 0; modifier < KeyMatcherPlan::kModifierCount; ++modifier) {
         const int down = modifiersDown(modifier, pressed);
         const int wanted = trigger.modifiers[modifier];
@@ -83,14 +82,13 @@ bool KeyMatcher::modifiersMatch(const KeyMatcherPlan::Trigger& trigger,
 }
 
 bool KeyMatcher::heldKeysDown(const KeyMatcherPlan::Trigger& trigger, PlatformKey pressed) const {
-    return std::all_of(trigger.held.begin(), trigger.held.end(),
-                       [&](const KeyMatcherPlan::HeldGroup& group) {
-                           const auto down = std::count_if(
-                               group.keys.begin(), group.keys.end(), [&](PlatformKey key) {
-                                   return key != pressed && down_.count(key) > 0;
-                               });
-                           return down >= group.count;
-                       });
+    return std::all_of(
+        trigger.held.begin(), trigger.held.end(), [&](const KeyMatcherPlan::HeldGroup& group) {
+            const auto down = std::count_if(
+                group.keys.begin(), group.keys.end(),
+                [&](PlatformKey key) { return key != pressed && down_.count(key) > 0; });
+            return down >= group.count;
+        });
 }
 
 const KeyMatcherPlan::Trigger* KeyMatcher::completed(PlatformKey pressed) const {

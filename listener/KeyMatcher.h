@@ -49,9 +49,9 @@ KeyMatcherPlan planKeyMatcher(
 
 // What becomes of one key event.
 enum class KeyVerdict {
-    Pass,     // goes on to the focused window as it came
-    Swallow,  // belongs to a fired hotkey (its repeat or release): kept from the window
-    Fire,     // completes the hotkey: kept from the window, and ß is to be typed
+    Pass,      // goes on to the focused window as it came
+    Swallow,   // belongs to a fired hotkey (its repeat or release): kept from the window
+    Fire,      // completes the hotkey: kept from the window, and ß is to be typed
     HoldBack,  // may start the hotkey: kept until the next event says whether it completes
     // The held-back press did not become the hotkey: it goes on to the window first, then this
     // event, in the order they came.

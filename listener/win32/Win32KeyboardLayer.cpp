@@ -158,8 +158,8 @@ std::vector<PlatformKeyLocation> locateKey(const state::Key& key) {
 void Win32KeyboardLayer::takeHotkey(const std::string& hotkey) {
     hotkey_ = hotkey;
     const HotkeyCombination combination = parseHotkeyCombination(hotkey);
-    matcher_ = std::make_unique<KeyMatcher>(
-        planKeyMatcher(planHotkeyTriggers(combination), locateKey));
+    matcher_ =
+        std::make_unique<KeyMatcher>(planKeyMatcher(planHotkeyTriggers(combination), locateKey));
     if (registeredElsewhere(combination)) {
         throw hotkeyInUseFailure(hotkey);
     }

@@ -343,13 +343,14 @@ void X11KeyboardLayer::catchUpRaw() {
 // Raw events come in the server's order, so they tell a fired key's release (and a new press
 // after it) apart from its auto-repeat, which sends no raw event.
 void X11KeyboardLayer::noteRaw(const X11PhysicalKeyboard::RawKey& key) {
-    // A modifier we pressed again goes up with the user's key it stands for.
-    if (!key.pressed && !key.injected) {
-        const auto ours = std::find(pressedForUser_.begin(), pressedForUser_.end(), key.keycode);
-        if (ours != pressedForUser_.end()) {
-            pressedForUser_.erase(ours);
-            typer_->release({key.keycode});
-        }
+    // A modifier we pressed again goes up with the user's key it stands for. Our release would
+    // take the key up in the server whoever holds it, so not once the user has pressed it anew.
+    if (!key.pressed && !key.injected &&
+        std::find(pressedForUser_.begin(), pressedForUser_.end(), key.keycode) !=
+            pressedForUser_.end() &&
+        !physical_.held().test(key.keycode)) {
+        std::erase(pressedForUser_, key.keycode);
+        typer_->release({key.keycode});
     }
     const auto fired = std::find(firedKeycodes_.begin(), firedKeycodes_.end(), key.keycode);
     const auto releasing =

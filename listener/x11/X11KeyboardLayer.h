@@ -81,7 +81,7 @@ private:
     std::vector<KeyCode> releasingKeycodes_;  // fired keys let go, whose release is still ours
     // Modifiers pressed again through XTest for keys the user holds: each goes up with its key.
     std::vector<KeyCode> pressedForUser_;
-    bool handedOver_ = false;                 // a newer listener has taken over
+    bool handedOver_ = false;  // a newer listener has taken over
     bool wakeForHandover_ = false;
 };
 

@@ -121,9 +121,11 @@ std::optional<X11PhysicalKeyboard::RawKey> X11PhysicalKeyboard::handle(XEvent& e
         openDevices();
     } else if (event.xcookie.evtype == XI_RawKeyPress || event.xcookie.evtype == XI_RawKeyRelease) {
         const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
-        const bool injected = std::any_of(devices_.begin(), devices_.end(), [&](const Device& device) {
-            return device.injecting && static_cast<int>(device.device->device_id) == raw->sourceid;
-        });
+        const bool injected =
+            std::any_of(devices_.begin(), devices_.end(), [&](const Device& device) {
+                return device.injecting &&
+                       static_cast<int>(device.device->device_id) == raw->sourceid;
+            });
         key = RawKey{static_cast<KeyCode>(raw->detail), event.xcookie.evtype == XI_RawKeyPress,
                      injected};
     }

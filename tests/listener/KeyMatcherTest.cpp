@@ -17,8 +17,8 @@ using state::Key;
 using state::ModifierKey;
 
 const std::map<std::string, PlatformKey> kKeys = {
-    {"ctrl", 37}, {"rctrl", 105}, {"shift", 50}, {"rshift", 62}, {"alt", 64}, {"ralt", 108},
-    {"super", 133}, {"a", 38},    {"b", 56},     {"c", 54},      {"s", 39},   {"2", 11}};
+    {"ctrl", 37},   {"rctrl", 105}, {"shift", 50}, {"rshift", 62}, {"alt", 64}, {"ralt", 108},
+    {"super", 133}, {"a", 38},      {"b", 56},     {"c", 54},      {"s", 39},   {"2", 11}};
 
 // A US layout: both keys of each modifier, and each letter and digit on its own key; "@" is the
 // shifted 2.
@@ -48,8 +48,8 @@ std::vector<PlatformKeyLocation> locateOnUsKeyboard(const Key& key) {
 }
 
 KeyMatcher matcherFor(const std::string& hotkey) {
-    return KeyMatcher(planKeyMatcher(planHotkeyTriggers(parseHotkeyCombination(hotkey)),
-                                     locateOnUsKeyboard));
+    return KeyMatcher(
+        planKeyMatcher(planHotkeyTriggers(parseHotkeyCombination(hotkey)), locateOnUsKeyboard));
 }
 
 // "+ctrl +a -a" in, "P F S" out: Pass, Fire, Swallow, HoldBack, and Q for "the held-back press
@@ -61,8 +61,8 @@ std::string decide(KeyMatcher& matcher, const std::string& events) {
     while (in >> event) {
         const KeyDecision decision = matcher.onKey(kKeys.at(event.substr(1)), event[0] == '+');
         static const char kLetters[] = {'P', 'S', 'F', 'H', 'Q'};
-        verdicts += std::string(verdicts.empty() ? "" : " ") +
-                    kLetters[static_cast<int>(decision.verdict)];
+        verdicts +=
+            std::string(verdicts.empty() ? "" : " ") + kLetters[static_cast<int>(decision.verdict)];
     }
     return verdicts;
 }
@@ -89,8 +89,7 @@ TEST_P(KeyOrders, DecideEachEventAsItCame) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyOrders,
     ::testing::Values(
-        MatchCase{"PressAndLetGo", "ctrl + alt + a", "+ctrl +alt +a -a -alt -ctrl",
-                  "P P F S P P"},
+        MatchCase{"PressAndLetGo", "ctrl + alt + a", "+ctrl +alt +a -a -alt -ctrl", "P P F S P P"},
         MatchCase{"AutoRepeatIsSwallowed", "ctrl + alt + a", "+ctrl +alt +a +a +a -a -alt -ctrl",
                   "P P F S S S P P"},
         MatchCase{"TapsWhileTheModifiersStayDown", "ctrl + alt + a",
@@ -105,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "P P F S P P P P"},
         MatchCase{"NextKeyBeforeTheKeyGoesUp", "ctrl + alt + a",
                   "+ctrl +alt +a +b -a -b -alt -ctrl", "P P F P S P P P"},
-        MatchCase{"KeyAfterTheModifiersWentUp", "ctrl + alt + a", "+ctrl +alt +a -alt -ctrl +b -a -b",
-                  "P P F P P P S P"},
+        MatchCase{"KeyAfterTheModifiersWentUp", "ctrl + alt + a",
+                  "+ctrl +alt +a -alt -ctrl +b -a -b", "P P F P P P S P"},
         MatchCase{"TheKeyWithoutItsModifiers", "ctrl + alt + a", "+ctrl +a -a -ctrl", "P P P P"},
         MatchCase{"TheKeyWithAnExtraModifier", "ctrl + alt + a", "+ctrl +alt +shift +a -a",
                   "P P P P P"},
@@ -173,8 +172,8 @@ TEST(KeyMatcher, ResyncedModifiersDecideTheNextPress) {
 }
 
 TEST(KeyMatcherPlan, MakesATriggerForEachWayAKeyIsTyped) {
-    const KeyMatcherPlan plan = planKeyMatcher(
-        planHotkeyTriggers(parseHotkeyCombination("ctrl + @")), [](const Key& key) {
+    const KeyMatcherPlan plan =
+        planKeyMatcher(planHotkeyTriggers(parseHotkeyCombination("ctrl + @")), [](const Key& key) {
             if (std::holds_alternative<CharacterKey>(key)) {
                 return std::vector<PlatformKeyLocation>{{11, true}, {90, false}};
             }
@@ -189,9 +188,8 @@ TEST(KeyMatcherPlan, MakesATriggerForEachWayAKeyIsTyped) {
 }
 
 TEST(KeyMatcherPlan, AKeyFoundNowhereGivesNoTrigger) {
-    const KeyMatcherPlan plan =
-        planKeyMatcher(planHotkeyTriggers(parseHotkeyCombination("ctrl + alt + x")),
-                       locateOnUsKeyboard);
+    const KeyMatcherPlan plan = planKeyMatcher(
+        planHotkeyTriggers(parseHotkeyCombination("ctrl + alt + x")), locateOnUsKeyboard);
     EXPECT_TRUE(plan.triggers.empty());
     KeyMatcher matcher(plan);
     EXPECT_EQ(decide(matcher, "+ctrl +alt +a"), "P P P");

@@ -479,6 +479,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"ctrl + hyper", {}, 4, "unknown key name \"hyper\""},
                       FailureCase{"", {}, 4, "empty"},
                       FailureCase{"ctrl + \xC3\xB6", {}, 4, "no key types"},
+                      // The key that the listener gives ß for typing is no key of the layout.
+                      FailureCase{"ctrl + alt + \xC3\x9F", {}, 4, "no key types"},
                       FailureCase{"ctrl +\nalt + q", {}, 4, "\"ctrl +\\nalt + q\""},
                       FailureCase{std::string(10240, 'q'), {}, 4, "(10240 bytes)"}));
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -96,6 +97,12 @@ protected:
 
     bool noModifierDownWithin(std::chrono::milliseconds timeout) {
         return eventually([&] { return !server->anyModifierDown(); }, timeout, 5ms);
+    }
+
+    // Programs that type through XTest (xdotool, VNC servers) share its keyboard: a key the
+    // listener left down there breaks their shortcuts.
+    bool noXTestKeyDownWithin(std::chrono::milliseconds timeout) {
+        return eventually([&] { return server->keysHeldByXTest().empty(); }, timeout, 5ms);
     }
 
     // Everything the receiver got, once nothing more has arrived for a moment.
@@ -212,8 +219,65 @@ TEST_F(ListenerKeyboardTest, ModifiersLetGoAtAnyMomentAreNeverLeftDown) {
         // The listener may still be pressing a modifier again and letting it go: a stuck one
         // stays down for good.
         ASSERT_TRUE(noModifierDownWithin(500ms)) << describe(receiver->keyEvents());
+        ASSERT_TRUE(noXTestKeyDownWithin(500ms)) << server->keysHeldByXTest().size();
     }
     expectCleanSharpS(settle(), kPresses, XK_a);
+}
+
+TEST_F(ListenerKeyboardTest, KeysPressedAgainGoUpWithTheUsersOwnAndBeforeTheListenerEnds) {
+    auto* listener = startListener("ctrl + alt + a");
+    press(XK_Control_L);
+    press(XK_Alt_L);
+    tap(XK_a);
+    waitForSharpS(1);
+    std::this_thread::sleep_for(50ms);
+    release(XK_Alt_L);
+    release(XK_Control_L);
+    EXPECT_TRUE(noXTestKeyDownWithin(1s)) << server->keysHeldByXTest().size() << " keys down";
+    EXPECT_TRUE(listener->running()) << listener->errors();
+
+    // Handed over while the user still holds the modifiers: the older one lets go of its keys.
+    press(XK_Control_L);
+    press(XK_Alt_L);
+    tap(XK_a);
+    waitForSharpS(2);
+    std::this_thread::sleep_for(50ms);
+    ASSERT_FALSE(server->keysHeldByXTest().empty()) << "typing pressed nothing again";
+    startListener("ctrl + alt + a");
+    tap(XK_a);
+    waitForSharpS(3);
+    ASSERT_TRUE(listener->waitForExit(5s).has_value());
+    release(XK_Alt_L);
+    release(XK_Control_L);
+    EXPECT_TRUE(noXTestKeyDownWithin(1s)) << server->keysHeldByXTest().size() << " keys down";
+}
+
+// "ctrl + ctrl + s" wants both Control keys: with one, Ctrl+S is the window's, as typed.
+TEST_F(ListenerKeyboardTest, APartOfTheHotkeyReachesTheWindowAsTyped) {
+    startListener("ctrl + ctrl + s");
+    for (int round = 0; round < 3; ++round) {
+        press(XK_Control_L);
+        tap(XK_s);
+        release(XK_Control_L);
+    }
+    const auto& events = settle();
+    std::vector<Press> presses;
+    std::copy_if(events.begin(), events.end(), std::back_inserter(presses),
+                 [](const Press& event) { return event.keysym == XK_s && !event.released; });
+    ASSERT_EQ(presses.size(), 3u) << describe(events);
+    for (const Press& event : presses) {
+        EXPECT_NE(event.state & ControlMask, 0u) << describe(events);
+    }
+    EXPECT_EQ(countKeysym(events, XK_ssharp), 0) << describe(events);
+
+    receiver->clear();
+    press(XK_Control_L);
+    press(XK_Control_R);
+    tap(XK_s);
+    waitForSharpS(1);
+    release(XK_Control_R);
+    release(XK_Control_L);
+    expectCleanSharpS(settle(), 1, XK_s);
 }
 
 TEST_F(ListenerKeyboardTest, AltsReleaseAlwaysFollowsAnotherKey) {

@@ -2,6 +2,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -136,6 +137,42 @@ bool NestedKeyboardServer::anyModifierDown() {
     down = down || (state.base_mods & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask)) != 0;
     XCloseDisplay(nested);
     return down;
+}
+
+std::vector<KeyCode> NestedKeyboardServer::keysHeldByXTest() {
+    Display* nested = openTestDisplay(name());
+    std::vector<KeyCode> held;
+    int count = 0;
+    XDeviceInfo* devices = XListInputDevices(nested, &count);
+    for (int index = 0; index < count; ++index) {
+        if (std::string(devices[index].name) != "Virtual core XTEST keyboard") {
+            continue;
+        }
+        XDevice* device = XOpenDevice(nested, devices[index].id);
+        XDeviceState* state = device != nullptr ? XQueryDeviceState(nested, device) : nullptr;
+        const auto* entry = state != nullptr ? reinterpret_cast<const char*>(state->data) : nullptr;
+        for (int kind = 0; state != nullptr && kind < state->num_classes; ++kind) {
+            const auto* inputClass = reinterpret_cast<const XInputClass*>(entry);
+            if (inputClass->c_class == KeyClass) {
+                const auto* keys = reinterpret_cast<const XKeyState*>(entry);
+                for (int keycode = 0; keycode < 256; ++keycode) {
+                    if ((keys->keys[keycode / 8] & (1 << (keycode % 8))) != 0) {
+                        held.push_back(static_cast<KeyCode>(keycode));
+                    }
+                }
+            }
+            entry += inputClass->length;
+        }
+        if (state != nullptr) {
+            XFreeDeviceState(state);
+        }
+        if (device != nullptr) {
+            XCloseDevice(nested, device);
+        }
+    }
+    XFreeDeviceList(devices);
+    XCloseDisplay(nested);
+    return held;
 }
 
 }  // namespace zelvar::testing

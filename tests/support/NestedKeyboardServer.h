@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace zelvar::testing {
 
@@ -33,6 +34,10 @@ public:
 
     // Whether the nested server holds any modifier key down, or has any modifier set.
     bool anyModifierDown();
+
+    // The keys that the nested server's XTest keyboard holds down: keys a program pressed
+    // through XTest and did not release.
+    std::vector<KeyCode> keysHeldByXTest();
 
 private:
     Display* outer_ = nullptr;
