@@ -5,11 +5,14 @@
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <iterator>
 #include <memory>
+#include <sstream>
+#include <tuple>
 #include <string>
 #include <thread>
 #include <vector>
@@ -427,6 +430,135 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"Greek", "gr", 0, "ctrl + alt + \xCE\xBB", XK_l},
                       LayoutCase{"RussianGroupActive", "us,ru", 1, "ctrl + alt + a", XK_a}),
     [](const auto& info) { return info.param.name; });
+
+// Real keyboards report keys that change together in one report: two key events 0 to 3 ms apart
+// are ordinary typing. Each case is typed at several gaps between its events, and once with the
+// listener held up (stopped, as on a busy machine) while the keys are typed.
+struct RhythmCase {
+    std::string name;
+    std::string hotkey;
+    std::string script;    // "+Control_L -a ...": presses and releases; "stop" and "cont"
+    std::string expected;  // the characters that arrive, in order
+    std::vector<KeySym> neverArrive;  // not even their releases
+};
+
+void PrintTo(const RhythmCase& rhythm, std::ostream* out) {
+    *out << rhythm.name;
+}
+
+class TypingRhythms
+    : public ListenerKeyboardTest,
+      public ::testing::WithParamInterface<std::tuple<RhythmCase, std::chrono::milliseconds>> {
+protected:
+    void type(const std::string& script, std::chrono::milliseconds gap, pid_t listener) {
+        std::istringstream steps(script);
+        std::string step;
+        while (steps >> step) {
+            if (step == "stop" || step == "cont") {
+                hands->sync();
+                kill(listener, step == "stop" ? SIGSTOP : SIGCONT);
+                if (step == "stop") {
+                    std::this_thread::sleep_for(10ms);
+                } else {
+                    continue;
+                }
+            } else {
+                const KeySym keysym = XStringToKeysym(step.c_str() + 1);
+                step[0] == '+' ? press(keysym) : release(keysym);
+            }
+            if (gap.count() > 0) {
+                std::this_thread::sleep_for(gap);
+            }
+        }
+    }
+
+    // The characters of the presses that arrived, as text; modifiers and keys without symbols
+    // type none.
+    static std::string textOf(const std::vector<Press>& events) {
+        std::string text;
+        for (const Press& event : events) {
+            if (event.released) {
+                continue;
+            }
+            if (event.keysym == XK_ssharp) {
+                text += "\xC3\x9F";
+            } else if (event.keysym >= XK_space && event.keysym <= XK_asciitilde) {
+                text += static_cast<char>(event.keysym);
+            }
+        }
+        return text;
+    }
+
+    // Programs open their menu bar when Alt goes down and up with no key between.
+    static bool loneAltTap(const std::vector<Press>& events) {
+        bool altDown = false;
+        bool keyBetween = false;
+        for (const Press& event : events) {
+            if (event.keysym == XK_Alt_L) {
+                if (!event.released) {
+                    altDown = true;
+                    keyBetween = false;
+                } else if (altDown && !keyBetween) {
+                    return true;
+                } else {
+                    altDown = false;
+                }
+            } else if (!event.released && altDown) {
+                keyBetween = true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_P(TypingRhythms, NothingIsLostReorderedLeakedOrLeftDown) {
+    const auto& [rhythm, gap] = GetParam();
+    auto* listener = startListener(rhythm.hotkey);
+    constexpr int kRounds = 5;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        receiver->clear();
+        type(rhythm.script, gap, listener->pid());
+        kill(listener->pid(), SIGCONT);
+        const auto& events = settle();
+        EXPECT_EQ(textOf(events), rhythm.expected) << describe(events);
+        for (const KeySym keysym : rhythm.neverArrive) {
+            EXPECT_TRUE(std::none_of(events.begin(), events.end(),
+                                     [&](const Press& event) { return event.keysym == keysym; }))
+                << XKeysymToString(keysym) << " arrived: " << describe(events);
+        }
+        EXPECT_FALSE(loneAltTap(events)) << describe(events);
+        ASSERT_TRUE(noModifierDownWithin(500ms)) << describe(events);
+        ASSERT_TRUE(noXTestKeyDownWithin(500ms)) << server->keysHeldByXTest().size();
+    }
+    EXPECT_TRUE(listener->running()) << listener->errors();
+}
+
+const RhythmCase kRhythms[] = {
+    {"NextKeyAsTheKeyGoesUp", "ctrl + alt + a",
+     "+Control_L +Alt_L +a -a +b -b -Alt_L -Control_L", "\xC3\x9F" "b", {XK_a}},
+    {"FingersLiftTogether", "ctrl + alt + a", "+Control_L +Alt_L +a -Alt_L -Control_L -a",
+     "\xC3\x9F", {XK_a}},
+    {"KeyLetGoLast", "ctrl + alt + a", "+Control_L +Alt_L +a -Control_L -Alt_L -a +w -w",
+     "\xC3\x9F" "w", {XK_a}},
+    {"TypedAroundTheHotkey", "ctrl + alt + a",
+     "+h -h +e -e +Control_L +Alt_L +a -a -Alt_L -Control_L +w -w +o -o",
+     "he\xC3\x9F" "wo", {XK_a}},
+    {"KeyRightAfterTheModifiersGo", "ctrl + alt + a",
+     "+Control_L +Alt_L +a -Alt_L -Control_L +w -a -w", "\xC3\x9F" "w", {XK_a}},
+    {"ListenerHeldUp", "ctrl + alt + a",
+     "stop +h -h +Control_L +Alt_L +a -a -Alt_L -Control_L +w -w cont", "h\xC3\x9F" "w", {XK_a}},
+    {"TwoKeysListenerHeldUp", "ctrl + a + b",
+     "stop +Control_L +a +b -b -a -Control_L +w -w cont", "\xC3\x9F" "w", {XK_a, XK_b}},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sweep, TypingRhythms,
+    ::testing::Combine(::testing::ValuesIn(kRhythms), ::testing::Values(0ms, 1ms, 2ms, 5ms)),
+    [](const auto& info) {
+        return std::get<0>(info.param).name + "_" +
+               std::to_string(std::get<1>(info.param).count()) + "ms";
+    });
 
 bool waitForErrors(ChildProgram& listener, const std::string& text) {
     return eventually([&] { return listener.errors().find(text) != std::string::npos; }, 5s);

@@ -1,0 +1,108 @@
+// What the focused window is given after the listener held the keyboard: the user's keys in the
+// order they were typed, ß where the hotkey fired, and only key events the system takes.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "KeyReplay.h"
+
+namespace zelvar::listener {
+namespace {
+
+const std::map<std::string, PlatformKey> kKeys = {
+    {"ctrl", 37}, {"alt", 64}, {"shift", 50}, {"w", 25}, {"b", 56}, {"N", 255}};
+
+std::string nameOf(PlatformKey key) {
+    for (const auto& [name, code] : kKeys) {
+        if (code == key) {
+            return name;
+        }
+    }
+    return std::to_string(key);
+}
+
+std::set<PlatformKey> keys(const std::string& names) {
+    std::istringstream in(names);
+    std::set<PlatformKey> set;
+    for (std::string name; in >> name;) {
+        set.insert(kKeys.at(name));
+    }
+    return set;
+}
+
+// "ß +w -w": the hotkey fired, then a tap of w.
+std::vector<LoggedKey> log(const std::string& entries) {
+    std::istringstream in(entries);
+    std::vector<LoggedKey> logged;
+    for (std::string entry; in >> entry;) {
+        if (entry == "ß") {
+            logged.push_back({0, false, true});
+        } else {
+            logged.push_back({kKeys.at(entry.substr(1)), entry[0] == '+'});
+        }
+    }
+    return logged;
+}
+
+std::string steps(const std::vector<ReplayStep>& planned) {
+    std::string text;
+    for (const ReplayStep& step : planned) {
+        text += text.empty() ? "" : " ";
+        text += step.kind == ReplayStep::Kind::TypeText ? "ß"
+                : step.kind == ReplayStep::Kind::Press  ? "+" + nameOf(step.key)
+                                                        : "-" + nameOf(step.key);
+    }
+    return text;
+}
+
+struct ReplayCase {
+    std::string name;
+    std::string windowDown;
+    std::string serverDown;
+    std::string log;
+    std::string steps;
+};
+
+void PrintTo(const ReplayCase& replay, std::ostream* out) {
+    *out << replay.name;
+}
+
+class Replays : public ::testing::TestWithParam<ReplayCase> {};
+
+TEST_P(Replays, GiveTheWindowWhatWasTypedInOrder) {
+    KeyReplay replay;
+    replay.windowDown = keys(GetParam().windowDown);
+    replay.serverDown = keys(GetParam().serverDown);
+    replay.log = log(GetParam().log);
+    replay.modifierKeys = keys("ctrl alt shift");
+    replay.menuKeys = keys("alt");
+    replay.neutralKey = kKeys.at("N");
+    EXPECT_EQ(steps(planKeyReplay(replay)), GetParam().steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Replays,
+    ::testing::Values(
+        // Modifiers held: up for the text, down again after it; Alt never alone.
+        ReplayCase{"HeldModifiers", "ctrl alt", "ctrl alt", "ß",
+                   "-ctrl +N -N -alt ß +ctrl +alt +N -N"},
+        ReplayCase{"NoModifiers", "", "", "ß", "ß"},
+        // Typed after the hotkey while the listener decided: after the ß, with the modifiers the
+        // keyboard held then.
+        ReplayCase{"KeyAfterTheHotkey", "ctrl alt", "ctrl alt", "ß +b -b",
+                   "-ctrl +N -N -alt ß +ctrl +alt +b -b"},
+        // Modifiers let go meanwhile: the window still has them down, so they go down and up for
+        // it before the text, and up again in their place after it.
+        ReplayCase{"ModifiersLetGoMeanwhile", "ctrl alt", "", "ß -alt -ctrl +w -w",
+                   "+ctrl -ctrl +alt +N -N -alt ß +ctrl +alt +N -N -alt -ctrl +w -w"},
+        // A key still held by the keyboard: let go first, so that its press is taken.
+        ReplayCase{"KeyStillHeld", "", "w", "ß +w", "ß -w +w"},
+        ReplayCase{"TwoHotkeysInARow", "ctrl", "ctrl", "ß ß", "-ctrl ß +ctrl -ctrl ß +ctrl"},
+        // Nothing fired (the press was given back): the keys alone, as typed.
+        ReplayCase{"KeysAlone", "ctrl", "ctrl", "+b +w -b -w", "+b +w -b -w"},
+        ReplayCase{"AltTappedAlone", "", "", "+alt -alt", "+alt +N -N -alt"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace zelvar::listener
