@@ -1,19 +1,25 @@
 #include "KeyReplay.h"
 
+#include <algorithm>
+
 namespace zelvar::listener {
 namespace {
 
 class ReplayPlanner {
 public:
     explicit ReplayPlanner(const KeyReplay& replay)
-        : replay_(replay), window_(replay.windowDown), server_(replay.serverDown) {
+        : replay_(replay),
+          window_(replay.windowDown),
+          server_(replay.serverDown),
+          injector_(replay.injectorDown) {
         for (const PlatformKey key : window_) {
             menuAlone_ = menuAlone_ || replay_.menuKeys.count(key) > 0;
         }
     }
 
     std::vector<ReplayStep> plan() {
-        for (const LoggedKey& entry : replay_.log) {
+        for (next_ = 0; next_ < replay_.log.size(); ++next_) {
+            const LoggedKey& entry = replay_.log[next_];
             if (entry.typesText) {
                 typeText();
             } else if (entry.down) {
@@ -36,10 +42,14 @@ private:
         steps_.push_back({kind, key});
         if (kind == ReplayStep::Kind::Press) {
             server_.insert(key);
+            injector_.insert(key);
             window_.insert(key);
-        } else if (kind == ReplayStep::Kind::Release) {
-            server_.erase(key);
-            window_.erase(key);
+        } else {
+            // A release of a key the system holds up reaches no one; our device lets go of it.
+            if (server_.erase(key) > 0) {
+                window_.erase(key);
+            }
+            injector_.erase(key);
         }
     }
 
@@ -51,17 +61,38 @@ private:
         menuAlone_ = false;
     }
 
+    bool isModifier(PlatformKey key) const { return replay_.modifierKeys.count(key) > 0; }
+
+    // A key event carries the server's modifiers: they are made those the window has down.
+    void matchModifiers() {
+        for (const PlatformKey modifier : replay_.modifierKeys) {
+            const bool window = window_.count(modifier) > 0;
+            if (window && server_.count(modifier) == 0) {
+                press(modifier);
+            } else if (!window && server_.count(modifier) > 0) {
+                send(ReplayStep::Kind::Release, modifier);
+            }
+        }
+    }
+
     void press(PlatformKey key) {
-        if (server_.count(key) > 0) {
-            send(ReplayStep::Kind::Release, key);  // held by the keyboard: the press needs it up
+        if (!isModifier(key)) {
+            matchModifiers();
+        }
+        // Held by the keyboard, or by our device: the press needs it up in both.
+        if (server_.count(key) > 0 || injector_.count(key) > 0) {
+            send(ReplayStep::Kind::Release, key);
         }
         send(ReplayStep::Kind::Press, key);
-        menuAlone_ = isMenu(key) || (menuAlone_ && replay_.modifierKeys.count(key) > 0);
+        menuAlone_ = isMenu(key) || (menuAlone_ && isModifier(key));
     }
 
     void release(PlatformKey key) {
+        if (!isModifier(key)) {
+            matchModifiers();
+        }
         if (server_.count(key) == 0) {
-            send(ReplayStep::Kind::Press, key);  // let go meanwhile: the release needs it down
+            press(key);  // let go meanwhile: the release needs it down
         }
         if (isMenu(key) && menuAlone_) {
             tapNeutral();
@@ -69,31 +100,68 @@ private:
         send(ReplayStep::Kind::Release, key);
     }
 
+    bool comesLater(PlatformKey key) const {
+        return std::any_of(replay_.log.begin() + static_cast<std::ptrdiff_t>(next_) + 1,
+                           replay_.log.end(), [&](const LoggedKey& entry) {
+                               return !entry.typesText && entry.key == key;
+                           });
+    }
+
     void typeText() {
         std::vector<PlatformKey> held;
         for (const PlatformKey key : window_) {
-            if (replay_.modifierKeys.count(key) > 0) {
+            if (isModifier(key)) {
                 held.push_back(key);
             }
         }
         for (const PlatformKey key : held) {
             release(key);
         }
+        // The text comes with no modifier at all, those the window has not seen included.
+        for (const PlatformKey key : replay_.modifierKeys) {
+            if (server_.count(key) > 0) {
+                release(key);
+            }
+        }
         steps_.push_back({ReplayStep::Kind::TypeText, 0});
         menuAlone_ = false;
         for (const PlatformKey key : held) {
-            press(key);
+            if (!replay_.heldAfterText || replay_.heldAfterText->count(key) > 0 ||
+                comesLater(key)) {
+                press(key);
+            }
         }
     }
 
     const KeyReplay& replay_;
     std::set<PlatformKey> window_;
     std::set<PlatformKey> server_;
+    std::set<PlatformKey> injector_;
     bool menuAlone_ = false;  // a menu key went down and no other key since
+    std::size_t next_ = 0;    // the log entry being played
     std::vector<ReplayStep> steps_;
 };
 
 }  // namespace
+
+std::size_t playableLength(const std::vector<LoggedKey>& log,
+                           const std::set<PlatformKey>& modifierKeys) {
+    for (std::size_t index = 0; index < log.size(); ++index) {
+        const LoggedKey& entry = log[index];
+        if (entry.typesText || !entry.down || modifierKeys.count(entry.key) > 0) {
+            continue;
+        }
+        const auto released = std::find_if(log.begin() + static_cast<std::ptrdiff_t>(index) + 1,
+                                           log.end(), [&](const LoggedKey& later) {
+                                               return !later.typesText && !later.down &&
+                                                      later.key == entry.key;
+                                           });
+        if (released == log.end()) {
+            return index;
+        }
+    }
+    return log.size();
+}
 
 std::vector<ReplayStep> planKeyReplay(const KeyReplay& replay) {
     return ReplayPlanner(replay).plan();

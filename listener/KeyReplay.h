@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -29,17 +30,28 @@ struct ReplayStep {
 struct KeyReplay {
     std::set<PlatformKey> windowDown;  // the keys the focused window has seen go down and not up
     std::set<PlatformKey> serverDown;  // the keys the system holds down, whoever pressed them
+    std::set<PlatformKey> injectorDown;  // the keys our own key events hold down there
     std::vector<LoggedKey> log;
     std::set<PlatformKey> modifierKeys;  // let go before the text is typed, pressed again after
     std::set<PlatformKey> menuKeys;      // Alt and Super: a press and release alone opens a menu
     PlatformKey neutralKey = 0;          // a key without symbols; 0 when there is none
+    // The modifiers the user's keyboard holds once the text is out, when known: only those go
+    // down again after it (and those the log lets go later).
+    std::optional<std::set<PlatformKey>> heldAfterText;
 };
+
+// How much of the log can go to the window while the keyboard is still ours: up to the first
+// press of a key that is not a modifier whose release has not come yet. Its release, when it
+// comes, then needs no second press (the window would type the character twice).
+std::size_t playableLength(const std::vector<LoggedKey>& log,
+                           const std::set<PlatformKey>& modifierKeys);
 
 // The key events that give the focused window what the user typed, in the order it was typed,
 // with the text where the hotkey fired: held modifiers go up before the text and down again after
-// it. The system takes a press only of a key it holds up and a release only of one it holds
-// down, so each event is made acceptable first (a key held by the keyboard is let go before it
-// is pressed for the window). A menu key never goes down and up with nothing between.
+// it. The system takes a press only of a key it holds up, and of one our own device holds up,
+// and a release only of one it holds down, so each event is made acceptable first (a key held
+// by the keyboard is let go before it is pressed for the window). A menu key never goes down and
+// up with nothing between.
 std::vector<ReplayStep> planKeyReplay(const KeyReplay& replay);
 
 }  // namespace zelvar::listener

@@ -8,7 +8,6 @@
 #include "ListenerFailure.h"
 #include "Utf8.h"
 #include "X11KeySymbols.h"
-#include "X11PressedKeys.h"
 
 namespace zelvar::listener {
 
@@ -46,9 +45,7 @@ bool X11CharacterTyper::prepare(const X11KeyboardMap& map) {
     return changed;
 }
 
-std::vector<KeyCode> X11CharacterTyper::type(std::u32string_view text,
-                                             const X11ModifierMasks& masks,
-                                             unsigned modifierState) {
+void X11CharacterTyper::typeCharacters(std::u32string_view text, bool capsLocked) {
     for (const char32_t character : text) {
         if (keycodes_.find(character) == keycodes_.end()) {
             characters_.push_back(character);
@@ -60,21 +57,7 @@ std::vector<KeyCode> X11CharacterTyper::type(std::u32string_view text,
                 "no free key to type \"" + state::encodeUtf8(std::u32string(1, character)) + "\"");
         }
     }
-
-    // Which keys are down is asked: a release of a key that is up would still reach the window.
-    const X11PressedKeys pressed = X11PressedKeys::query(display_);
-    std::vector<KeyCode> held;
-    for (const KeyCode code : masks.shiftingKeycodes) {
-        if (pressed.contains(code)) {
-            held.push_back(code);
-        }
-    }
-    tapNeutralKeyIfMenuKeyIn(held, masks);
-    // Sent with the character's keystrokes, in one message.
-    sendReleases(held);
-    // Caps Lock would turn the character into its capital in the receiving client; unlock it
-    // around the keystrokes without touching the Caps Lock key itself.
-    const bool capsLocked = (modifierState & LockMask) != 0;
+    // Caps Lock would turn the character into its capital in the receiving client.
     if (capsLocked) {
         XkbLockModifiers(display_, XkbUseCoreKbd, LockMask, 0);
     }
@@ -86,39 +69,10 @@ std::vector<KeyCode> X11CharacterTyper::type(std::u32string_view text,
     if (capsLocked) {
         XkbLockModifiers(display_, XkbUseCoreKbd, LockMask, LockMask);
     }
-    XFlush(display_);
-    return held;
 }
 
-void X11CharacterTyper::tapNeutralKeyIfMenuKeyIn(const std::vector<KeyCode>& keycodes,
-                                                 const X11ModifierMasks& masks) {
-    const bool menuKey = std::any_of(keycodes.begin(), keycodes.end(), [&](KeyCode code) {
-        return std::find(masks.menuKeycodes.begin(), masks.menuKeycodes.end(), code) !=
-               masks.menuKeycodes.end();
-    });
-    if (menuKey && neutralKeycode_ != 0) {
-        XTestFakeKeyEvent(display_, neutralKeycode_, True, CurrentTime);
-        XTestFakeKeyEvent(display_, neutralKeycode_, False, CurrentTime);
-    }
-}
-
-void X11CharacterTyper::press(const std::vector<KeyCode>& keycodes, const X11ModifierMasks& masks) {
-    for (const KeyCode code : keycodes) {
-        XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    }
-    tapNeutralKeyIfMenuKeyIn(keycodes, masks);
-    XFlush(display_);
-}
-
-void X11CharacterTyper::release(const std::vector<KeyCode>& keycodes) {
-    sendReleases(keycodes);
-    XFlush(display_);
-}
-
-void X11CharacterTyper::sendReleases(const std::vector<KeyCode>& keycodes) {
-    for (const KeyCode code : keycodes) {
-        XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    }
+void X11CharacterTyper::send(KeyCode keycode, bool down) {
+    XTestFakeKeyEvent(display_, keycode, down ? True : False, CurrentTime);
 }
 
 }  // namespace zelvar::listener

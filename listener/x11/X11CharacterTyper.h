@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "X11KeyboardMap.h"
-#include "X11ModifierMasks.h"
 
 namespace zelvar::listener {
 
@@ -23,18 +22,16 @@ public:
     // Finds or assigns the keys. Returns true when it changed the keyboard mapping.
     bool prepare(const X11KeyboardMap& map);
 
-    // Releases every held key that sets a modifier, then presses and releases each character's
-    // key, and returns the keycodes it released. An Alt or Super key is released only after a
-    // keystroke of a key without symbols, so that programs do not take its release for a lone
-    // Alt tap, which opens their menu bar. Whether Caps Lock is on comes from `modifierState`,
-    // the state of the press that asked for the text.
-    std::vector<KeyCode> type(std::u32string_view text, const X11ModifierMasks& masks,
-                              unsigned modifierState);
+    // Presses and releases each character's key; Caps Lock, when on, is unlocked around them
+    // without touching its key, so that no capital arrives. Throws ListenerFailure when a
+    // character has no key and none is free.
+    void typeCharacters(std::u32string_view text, bool capsLocked);
 
-    // Presses the keys; after an Alt or Super key among them comes the keystroke without symbols,
-    // so that their later release is no lone tap either.
-    void press(const std::vector<KeyCode>& keycodes, const X11ModifierMasks& masks);
-    void release(const std::vector<KeyCode>& keycodes);
+    // One key event through XTest.
+    void send(KeyCode keycode, bool down);
+
+    // A key without symbols: its keystroke means nothing to anyone (0 when there is none).
+    KeyCode neutralKeycode() const { return neutralKeycode_; }
 
     // Whether the keycode is one this typer gave a character of its own: no key of the layout.
     bool assigned(KeyCode keycode) const {
@@ -42,10 +39,6 @@ public:
     }
 
 private:
-    void sendReleases(const std::vector<KeyCode>& keycodes);
-    void tapNeutralKeyIfMenuKeyIn(const std::vector<KeyCode>& keycodes,
-                                  const X11ModifierMasks& masks);
-
     Display* display_;
     std::u32string characters_;
     std::map<char32_t, KeyCode> keycodes_;

@@ -38,6 +38,15 @@ public:
         return !grabs_.empty() && grabs == grabs_ && lockMask == lockMask_;
     }
 
+    bool grabsKeycode(KeyCode keycode) const {
+        for (const Grab& grab : grabs_) {
+            if (grab.keycode == keycode) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // The grab that a press with this keycode and state activated, if any.
     const Grab* match(KeyCode keycode, unsigned state) const;
 

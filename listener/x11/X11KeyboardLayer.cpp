@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <unistd.h>
+#include <string>
 
 #include "HotkeyCombination.h"
 #include "ListenerFailure.h"
@@ -18,6 +20,12 @@
 
 namespace zelvar::listener {
 namespace {
+
+std::FILE* traceFile() {
+    static std::FILE* file = std::fopen(("/tmp/qtrace." + std::to_string(getpid())).c_str(), "w");
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    return file;
+}
 
 int onConnectionLost(Display*) {
     std::fputs("quorvel: lost the connection to the X display\n", stderr);
@@ -38,6 +46,13 @@ X11KeyboardLayer::X11KeyboardLayer(std::u32string typedCharacters, ReportLines& 
 
 X11KeyboardLayer::~X11KeyboardLayer() {
     if (display_ != nullptr) {
+        // Ended while holding the keyboard (a newer listener took over at this press): what was
+        // typed meanwhile still reaches the window.
+        if (owning_) {
+            text_.clear();  // a newer listener types for this press
+            ending_ = true;
+            play();
+        }
         releaseKeysPressedForTheUser();
         grabs_.reset();
         handover_.reset();
@@ -210,12 +225,7 @@ KeyVerdict X11KeyboardLayer::decidePress(const XKeyEvent& press, std::size_t tri
     std::set<PlatformKey> down;
     if (decisionNeedsKeys_) {
         // The keyboard is frozen at this press: the server's keys are those of its moment.
-        const X11PressedKeys pressed = X11PressedKeys::query(display_);
-        for (unsigned keycode = 8; keycode < 256; ++keycode) {
-            if (keycode != press.keycode && pressed.contains(static_cast<KeyCode>(keycode))) {
-                down.insert(keycode);
-            }
-        }
+        down = keysDown(press.keycode);
     } else {
         const KeyMatcherPlan::Trigger& grabbed = plan_.triggers[trigger];
         for (std::size_t modifier = 0; modifier < KeyMatcherPlan::kModifierCount; ++modifier) {
@@ -228,240 +238,291 @@ KeyVerdict X11KeyboardLayer::decidePress(const XKeyEvent& press, std::size_t tri
     return matcher_.onKey(press.keycode, true).verdict;
 }
 
-void X11KeyboardLayer::fire(const XKeyEvent& press) {
-    // The keys whose presses the focused window did not see belong to the hotkey until they are
-    // let go: their repeats and releases are kept from it.
-    firedKeycodes_.clear();
-    releasingKeycodes_.clear();
-    firedState_ = press.state;
-    for (const PlatformKey key : matcher_.swallowed()) {
-        firedKeycodes_.push_back(static_cast<KeyCode>(key));
+std::set<PlatformKey> X11KeyboardLayer::keysDown(KeyCode except) const {
+    const X11PressedKeys pressed = X11PressedKeys::query(display_);
+    std::set<PlatformKey> down;
+    for (unsigned keycode = 8; keycode < 256; ++keycode) {
+        if (keycode != except && pressed.contains(static_cast<KeyCode>(keycode))) {
+            down.insert(keycode);
+        }
     }
-    // From here on the fired keys' releases, and any new press of them, come in order (the keys
-    // held up by the grab's freeze come right at its end).
-    physical_.watch(true);
-    // Typing goes through XTest, whose keys would come back to us while we hold the keyboard. The
-    // ungrab goes out with the keystrokes (or the connection's end), in one message.
-    XUngrabKeyboard(display_, CurrentTime);
+    return down;
 }
 
-// A press that needs another key first is held back: the keyboard stays frozen on it until the
-// next key event from any keyboard says whether the combination completes. Returns true when it
-// fired; otherwise the press has gone on to the focused window, ahead of the key that followed.
-bool X11KeyboardLayer::holdBack(const XKeyEvent& press) {
-    const auto letThrough = [&] {
-        matcher_.dropHeldBack();
-        XAllowEvents(display_, ReplayKeyboard, press.time);
-        watchRaw(false);
-        XFlush(display_);
+// From a press that fires or may start the hotkey until none of its keys is down, the keyboard
+// is ours: every key event comes to us, frozen, in the order the server took it, and the focused
+// window gets what belongs to it afterwards, through XTest, behind the ß. So nothing typed
+// meanwhile is lost, reordered or leaked, however fast or however late the listener runs.
+void X11KeyboardLayer::startOwning(const XKeyEvent& press, KeyVerdict verdict) {
+    if (std::getenv("ZELVAR_TRACE")) std::fprintf(traceFile(), "own at %u serial %lu\n", press.keycode, press.serial);
+    // The passive grab ends with its key's release; an active one keeps the keyboard ours.
+    XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeSync, CurrentTime);
+    owning_ = true;
+    firedState_ = press.state;
+    log_.clear();
+    // What the window has seen: the keys down before this press, which it never saw.
+    windowDown_ = keysDown(static_cast<KeyCode>(press.keycode));
+    if (verdict == KeyVerdict::Fire) {
+        log_.push_back({0, false, true});
+    }
+}
+
+// Lets the next frozen key event come to us; false when none was waiting.
+bool X11KeyboardLayer::takeFrozenKeyEvent(XEvent& event) {
+    XAllowEvents(display_, SyncKeyboard, CurrentTime);
+    XSync(display_, False);
+    const auto isKeyEvent = [](Display*, XEvent* candidate, XPointer) -> Bool {
+        return candidate->type == KeyPress || candidate->type == KeyRelease;
     };
-    if (!physical_.available()) {
-        letThrough();
-        return false;
+    return XCheckIfEvent(display_, &event, isKeyEvent, nullptr) != 0;
+}
+
+void X11KeyboardLayer::consumeOwned(const XKeyEvent& key) {
+    const bool down = key.type == KeyPress;
+    const KeyDecision decision = matcher_.onKey(key.keycode, down);
+    if (std::getenv("ZELVAR_TRACE")) {
+        std::fprintf(traceFile(), "consume %c%u serial %lu verdict %d\n", down ? '+' : '-', key.keycode, key.serial, (int)decision.verdict);
     }
-    // Raw events from here on; what happened just before is read from the keyboards themselves.
-    physical_.watch(true);
-    const X11PhysicalKeyboard::Keys held = physical_.held(true);
-    if (!held.test(press.keycode)) {
-        letThrough();
-        return false;
+    switch (decision.verdict) {
+        case KeyVerdict::Pass:
+            log_.push_back({key.keycode, down});
+            break;
+        case KeyVerdict::PassHeldBackFirst:
+            log_.push_back({decision.heldBack, true});
+            log_.push_back({key.keycode, down});
+            break;
+        case KeyVerdict::Fire:
+            firedState_ = key.state;
+            log_.push_back({0, false, true});
+            break;
+        case KeyVerdict::Swallow:
+        case KeyVerdict::HoldBack:
+            break;
     }
-    // Keys the keyboards hold that the server had not taken when it froze were pressed after
-    // this one; their raw events came before the watch began.
-    std::optional<KeyCode> completing;
-    for (unsigned keycode = 8; keycode < 256 && !completing; ++keycode) {
-        if (keycode == press.keycode || !held.test(keycode) || matcher_.isDown(keycode)) {
+}
+
+bool X11KeyboardLayer::stillOwning() const {
+    return !ending_ && (!matcher_.swallowed().empty() || matcher_.heldBack().has_value());
+}
+
+std::size_t X11KeyboardLayer::playableLength() const {
+    if (!stillOwning()) {
+        return log_.size();
+    }
+    const std::set<PlatformKey> modifiers(masks_.shiftingKeycodes.begin(),
+                                          masks_.shiftingKeycodes.end());
+    return listener::playableLength(log_, modifiers);
+}
+
+// Takes every key event the server holds back. Returns true when the hotkey fired: the log then
+// waits for its text. Otherwise plays what was typed, and gives the keyboard back once no key of
+// the hotkey is down.
+bool X11KeyboardLayer::settleOwnedKeyboard() {
+    XEvent event;
+    while (takeFrozenKeyEvent(event)) {
+        consumeOwned(event.xkey);
+    }
+    const std::size_t playable = playableLength();
+    const auto end = log_.begin() + static_cast<std::ptrdiff_t>(playable);
+    if (std::any_of(log_.begin(), end, [](const LoggedKey& key) { return key.typesText; })) {
+        return true;
+    }
+    if (playable > 0 || !stillOwning()) {
+        play();
+    }
+    return false;
+}
+
+// Gives the window what the log holds, as far as it can go while the keyboard is still ours.
+void X11KeyboardLayer::play() {
+    // What came meanwhile goes with it, behind the ß.
+    XEvent event;
+    while (takeFrozenKeyEvent(event)) {
+        consumeOwned(event.xkey);
+    }
+    const std::size_t playable = playableLength();
+    if (playable == 0 && stillOwning()) {
+        return;
+    }
+    KeyReplay replay;
+    replay.windowDown = windowDown_;
+    replay.serverDown = keysDown(0);
+    replay.injectorDown = {pressedForUser_.begin(), pressedForUser_.end()};
+    replay.log.assign(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(playable));
+    log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(playable));
+    replay.modifierKeys = {masks_.shiftingKeycodes.begin(), masks_.shiftingKeycodes.end()};
+    replay.menuKeys = {masks_.menuKeycodes.begin(), masks_.menuKeycodes.end()};
+    replay.neutralKey = typer_->neutralKeycode();
+    // Modifiers go down again after the text only for keys the user's keyboard holds (asked of
+    // the keyboards themselves: their events may still wait in the server).
+    const X11PhysicalKeyboard::Keys held = physical_.held();
+    replay.heldAfterText.emplace();
+    for (const KeyCode keycode : masks_.shiftingKeycodes) {
+        if (held.test(keycode)) {
+            replay.heldAfterText->insert(keycode);
+        }
+    }
+    const std::vector<ReplayStep> steps = planKeyReplay(replay);
+    if (std::getenv("ZELVAR_TRACE")) {
+        std::string line = "play window{";
+        for (auto k : replay.windowDown) line += std::to_string(k) + " ";
+        line += "} server{";
+        for (auto k : replay.serverDown) line += std::to_string(k) + " ";
+        line += "} log[";
+        for (auto& e : replay.log) line += e.typesText ? std::string("T ") : (e.down ? "+" : "-") + std::to_string(e.key) + " ";
+        line += "] steps[";
+        for (auto& st : steps) line += st.kind == ReplayStep::Kind::TypeText ? std::string("T ") : (st.kind == ReplayStep::Kind::Press ? "+" : "-") + std::to_string(st.key) + " ";
+        std::fprintf(traceFile(), "%s] owning-after %d\n", line.c_str(), (int)stillOwning());
+    }
+
+    // A key event that reaches us after the last look, before the ungrab, is ours all the same:
+    // the pump knows it by its serial and gives it on behind these.
+    ungrabSerial_ = NextRequest(display_);
+    XUngrabKeyboard(display_, CurrentTime);
+    // Our own keystrokes need no raw events: the server would send them with the ß.
+    watchRaw(false);
+    std::set<KeyCode> pressed(pressedForUser_.begin(), pressedForUser_.end());  // ours at the end
+    std::set<KeyCode> pressedAny;                                                // ours at all
+    for (const ReplayStep& step : steps) {
+        if (step.kind == ReplayStep::Kind::TypeText) {
+            typer_->typeCharacters(text_, (firedState_ & LockMask) != 0);
             continue;
         }
-        if (matcher_.onKey(keycode, true).verdict != KeyVerdict::Fire) {
-            letThrough();
-            return false;
+        const auto keycode = static_cast<KeyCode>(step.key);
+        typer_->send(keycode, step.kind == ReplayStep::Kind::Press);
+        if (step.key == replay.neutralKey) {
+            continue;
         }
-        completing = static_cast<KeyCode>(keycode);
+        if (step.kind == ReplayStep::Kind::Press) {
+            pressed.insert(keycode);
+            pressedAny.insert(keycode);
+        } else {
+            pressed.erase(keycode);
+        }
     }
-    XEvent event;
-    while (!completing) {
-        XNextEvent(display_, &event);
-        if (const auto raw = readRaw(event)) {
-            if (raw->pressed && raw->keycode == press.keycode) {
+    if (stillOwning()) {
+        XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeSync, CurrentTime);
+        // Events that came to us before the ungrab are ours; those between it and this grab went
+        // to the window.
+        const auto isLate = [](Display*, XEvent* candidate, XPointer serial) -> Bool {
+            return (candidate->type == KeyPress || candidate->type == KeyRelease) &&
+                   candidate->xkey.serial < *reinterpret_cast<unsigned long*>(serial);
+        };
+        XEvent late;
+        while (XCheckIfEvent(display_, &late, isLate, reinterpret_cast<XPointer>(&ungrabSerial_))) {
+            consumeOwned(late.xkey);
+        }
+        // Frozen again: the server's keys are exact. A key of the hotkey let go while the
+        // keyboard was not ours has gone to the window; it is kept no longer.
+        const std::set<PlatformKey> down = keysDown(0);
+        const std::optional<PlatformKey> heldBack = matcher_.heldBack();
+        matcher_.resync(down);
+        windowDown_ = down;
+        for (const PlatformKey key : matcher_.swallowed()) {
+            windowDown_.erase(key);
+        }
+        if (heldBack) {
+            windowDown_.erase(*heldBack);
+        }
+        // What is still to be played the window has not seen.
+        for (const LoggedKey& entry : log_) {
+            if (entry.typesText) {
                 continue;
             }
-            if (matcher_.onKey(raw->keycode, raw->pressed).verdict != KeyVerdict::Fire) {
-                letThrough();
-                return false;
+            if (entry.down) {
+                windowDown_.erase(entry.key);
+            } else {
+                windowDown_.insert(entry.key);
             }
-            completing = raw->keycode;
-            break;
         }
-        if (handover_->isLendRequest(event) || isKeyboardChange(event)) {
-            letThrough();
-            if (!lendIfAsked(event)) {
-                rearmAfter(event);
-            }
-            return false;
+        if (!stillOwning()) {
+            XUngrabKeyboard(display_, CurrentTime);
+            owning_ = false;
         }
+    } else {
+        owning_ = false;
     }
-    // The combination's next key is on its way: take the frozen events one at a time.
-    XAllowEvents(display_, SyncKeyboard, CurrentTime);
-    while (true) {
-        XNextEvent(display_, &event);
-        if (readRaw(event) || (event.type != KeyPress && event.type != KeyRelease)) {
-            continue;
-        }
-        const auto keycode = static_cast<KeyCode>(event.xkey.keycode);
-        if (event.type == KeyPress && keycode == press.keycode) {
-            XAllowEvents(display_, SyncKeyboard, CurrentTime);  // the held-back key's repeat
-            continue;
-        }
-        if (event.type == KeyPress && keycode == *completing) {
-            fire(event.xkey);
-            return true;
-        }
+    handOnOwnPresses(pressedAny);
+    keepPressedForTheUser(pressed);
+    XFlush(display_);
+    if (!owning_) {
+        handleDeferred();
+    }
+}
+
+// A key we pressed for the window may itself be a grabbed key (a hotkey of modifiers alone, or the
+// first key of one of several keys): that press is ours, and goes on to the window.
+void X11KeyboardLayer::handOnOwnPresses(const std::set<KeyCode>& pressedAny) {
+    const bool grabbed = std::any_of(pressedAny.begin(), pressedAny.end(), [&](KeyCode keycode) {
+        return grabs_->grabsKeycode(keycode);
+    });
+    if (!grabbed || owning_) {
+        return;
+    }
+    XSync(display_, False);
+    const auto isOwnPress = [](Display*, XEvent* event, XPointer argument) -> Bool {
+        const auto* keys = reinterpret_cast<const std::set<KeyCode>*>(argument);
+        return event->type == KeyPress && keys->count(static_cast<KeyCode>(event->xkey.keycode));
+    };
+    XEvent event;
+    auto* argument = reinterpret_cast<XPointer>(const_cast<std::set<KeyCode>*>(&pressedAny));
+    while (XCheckIfEvent(display_, &event, isOwnPress, argument)) {
         XAllowEvents(display_, ReplayKeyboard, event.xkey.time);
+    }
+}
+
+// The keys our device holds stand for keys the user holds; one the user has let go already goes
+// up now, and the others go up with the user's own.
+void X11KeyboardLayer::keepPressedForTheUser(const std::set<KeyCode>& pressed) {
+    pressedForUser_.clear();
+    if (pressed.empty()) {
         watchRaw(false);
-        XFlush(display_);
-        return false;
+        return;
     }
+    const X11PhysicalKeyboard::Keys held = physical_.held();
+    std::vector<KeyCode> letGo;
+    for (const KeyCode keycode : pressed) {
+        if (!held.test(keycode)) {
+            letGo.push_back(keycode);
+        } else {
+            pressedForUser_.push_back(keycode);
+        }
+    }
+    for (const KeyCode keycode : letGo) {
+        typer_->send(keycode, false);
+    }
+    watchRaw(false);
 }
 
-std::optional<X11PhysicalKeyboard::RawKey> X11KeyboardLayer::readRaw(XEvent& event) {
-    const auto key = physical_.handle(event);
-    if (key) {
-        noteRaw(*key);
-    }
-    return key;
-}
-
-void X11KeyboardLayer::catchUpRaw() {
-    const bool synced = repliedSinceTyping_;
-    repliedSinceTyping_ = false;
-    for (const auto& key : physical_.catchUp(synced)) {
-        noteRaw(key);
-    }
-}
-
-// Raw events come in the server's order, so they tell a fired key's release (and a new press
-// after it) apart from its auto-repeat, which sends no raw event.
+// Raw events come in the server's order and say which keyboard a key came from: a key we
+// pressed for the user goes up when the user's own does.
 void X11KeyboardLayer::noteRaw(const X11PhysicalKeyboard::RawKey& key) {
-    // A modifier we pressed again goes up with the user's key it stands for. Our release would
-    // take the key up in the server whoever holds it, so not once the user has pressed it anew.
+    // Our release would take the key up in the server whoever holds it, so not once the user
+    // has pressed it anew.
     if (!key.pressed && !key.injected &&
         std::find(pressedForUser_.begin(), pressedForUser_.end(), key.keycode) !=
             pressedForUser_.end() &&
         !physical_.held().test(key.keycode)) {
         std::erase(pressedForUser_, key.keycode);
-        typer_->release({key.keycode});
-    }
-    const auto fired = std::find(firedKeycodes_.begin(), firedKeycodes_.end(), key.keycode);
-    const auto releasing =
-        std::find(releasingKeycodes_.begin(), releasingKeycodes_.end(), key.keycode);
-    if (!key.pressed && fired != firedKeycodes_.end()) {
-        firedKeycodes_.erase(fired);
-        releasingKeycodes_.push_back(key.keycode);
-    } else if (key.pressed && releasing != releasingKeycodes_.end()) {
-        releasingKeycodes_.erase(releasing);  // let go and pressed anew: a press of its own
+        typer_->send(key.keycode, false);
+        XFlush(display_);
+        watchRaw(false);
     }
 }
 
-void X11KeyboardLayer::stopKeepingFiredKeys() {
-    firedKeycodes_.clear();
-    releasingKeycodes_.clear();
-    watchRaw(false);
-}
-
-// Raw events wake the listener at every key: they are watched only while a press is handled, or
-// while a key we pressed for the user waits for the user's own to go up.
+// Raw events wake the listener at every key: they are watched only while a key we pressed for
+// the user waits for the user's own to go up.
 void X11KeyboardLayer::watchRaw(bool needed) {
     physical_.watch(needed || !pressedForUser_.empty());
 }
 
 void X11KeyboardLayer::releaseKeysPressedForTheUser() {
-    if (!pressedForUser_.empty() && typer_) {
-        typer_->release(pressedForUser_);
+    if (typer_) {
+        for (const KeyCode keycode : pressedForUser_) {
+            typer_->send(keycode, false);
+        }
     }
     pressedForUser_.clear();
-}
-
-bool X11KeyboardLayer::grabWhileFiredKeysAreDown() {
-    if (XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeSync, CurrentTime) !=
-        GrabSuccess) {
-        return false;
-    }
-    // A key that is up now was released before the grab, to the focused window.
-    const X11PressedKeys pressed = X11PressedKeys::query(display_);
-    const auto isUp = [&](KeyCode keycode) { return !pressed.contains(keycode); };
-    std::erase_if(firedKeycodes_, isUp);
-    std::erase_if(releasingKeycodes_, isUp);
-    if (firedKeycodes_.empty() && releasingKeycodes_.empty()) {
-        XUngrabKeyboard(display_, CurrentTime);
-        XFlush(display_);
-        return false;
-    }
-    XAllowEvents(display_, SyncKeyboard, CurrentTime);
-    XFlush(display_);
-    return true;
-}
-
-// The rest of a fired press belongs to the hotkey: its auto-repeat and its release must not reach
-// the focused window. Every other key does, as it was pressed: the keyboard is grabbed
-// synchronously, and such a key is handed back to the server, which then grabs no more, so we
-// grab again right after. Returns true when the hotkey fired again meanwhile.
-bool X11KeyboardLayer::keepFiredKeysFromTheApplication() {
-    catchUpRaw();
-    if (firedKeycodes_.empty() || !grabWhileFiredKeysAreDown()) {
-        stopKeepingFiredKeys();
-        return false;
-    }
-    const auto contains = [](const std::vector<KeyCode>& keycodes, KeyCode keycode) {
-        return std::find(keycodes.begin(), keycodes.end(), keycode) != keycodes.end();
-    };
-    XEvent event;
-    while (!firedKeycodes_.empty() || !releasingKeycodes_.empty()) {
-        XNextEvent(display_, &event);
-        if (readRaw(event)) {
-            continue;
-        }
-        if (lendIfAsked(event)) {
-            stopKeepingFiredKeys();
-            return false;
-        }
-        if (isKeyboardChange(event)) {
-            rearmAfter(event);
-            continue;
-        }
-        if (event.type != KeyPress && event.type != KeyRelease) {
-            continue;
-        }
-        const auto keycode = static_cast<KeyCode>(event.xkey.keycode);
-        const bool fired = contains(firedKeycodes_, keycode);
-        if (event.type == KeyRelease && (fired || contains(releasingKeycodes_, keycode))) {
-            std::erase(firedKeycodes_, keycode);
-            std::erase(releasingKeycodes_, keycode);
-        } else if (event.type == KeyPress && fired) {
-            // its auto-repeat
-        } else {
-            const X11HotkeyGrabs::Grab* grab =
-                event.type == KeyPress ? grabs_->match(keycode, event.xkey.state) : nullptr;
-            if (grab != nullptr && decidePress(event.xkey, grab->trigger) == KeyVerdict::Fire) {
-                releasingKeycodes_.clear();
-                fire(event.xkey);
-                return true;
-            }
-            matcher_.dropHeldBack();  // the keyboard is ours meanwhile: nothing waits for a key
-            XAllowEvents(display_, ReplayKeyboard, event.xkey.time);
-            XFlush(display_);
-            if (!grabWhileFiredKeysAreDown()) {
-                stopKeepingFiredKeys();
-                return false;
-            }
-            continue;
-        }
-        XAllowEvents(display_, SyncKeyboard, CurrentTime);
-    }
-    XUngrabKeyboard(display_, CurrentTime);
-    stopKeepingFiredKeys();
-    XFlush(display_);
-    return false;
 }
 
 // A newer listener asks for our keys: they are its until it has taken over (we then end) or
@@ -471,29 +532,48 @@ bool X11KeyboardLayer::lendIfAsked(const XEvent& event) {
         return false;
     }
     grabs_->release();
-    XUngrabKeyboard(display_, CurrentTime);
     if (!handover_->lend(event)) {
         arm(Arming::AfterLending);
     }
     return true;
 }
 
-// Whether `event` belonged to a hand-over: a request to lend, the borrower's taking over, or its
-// end.
-bool X11KeyboardLayer::handleHandover(const XEvent& event) {
+// Every event that is not a key event of ours: raw key events, the hand-over's messages and
+// keyboard changes. While the keyboard is ours they wait until it is given back.
+void X11KeyboardLayer::handleOther(XEvent& event) {
+    if (const auto raw = physical_.handle(event)) {
+        noteRaw(*raw);
+        return;
+    }
+    // (Whether the borrower has gone is asked once: the asking settles it.)
+    if (owning_ && (handover_->isLendRequest(event) || handover_->isTakenOver(event) ||
+                    event.type == DestroyNotify || isKeyboardChange(event))) {
+        deferred_.push_back(event);
+        return;
+    }
     if (lendIfAsked(event)) {
-        return true;
+        return;
     }
     if (handover_->isTakenOver(event)) {
         handedOver_ = true;
         wakeForHandover_ = true;
-        return true;
+        return;
     }
     if (handover_->isBorrowerGone(event)) {
         arm(Arming::AfterLending);
-        return true;
+        return;
     }
-    return false;
+    if (isKeyboardChange(event)) {
+        rearmAfter(event);
+    }
+}
+
+void X11KeyboardLayer::handleDeferred() {
+    std::vector<XEvent> events = std::move(deferred_);
+    deferred_.clear();
+    for (XEvent& event : events) {
+        handleOther(event);
+    }
 }
 
 void X11KeyboardLayer::takeHotkey(const std::string& hotkey) {
@@ -507,11 +587,9 @@ void X11KeyboardLayer::confirmTakeover() {
     handover_->announce();
 }
 
+// The one event pump: every event goes to the phase the listener is in, waiting for a grabbed
+// press or holding the keyboard, and none is dropped.
 void X11KeyboardLayer::waitForHotkey() {
-    if (keepFiredKeysFromTheApplication()) {
-        return;
-    }
-
     XEvent event;
     while (true) {
         // Woken as by a press, the listener reads the PID file, finds the newer id and ends.
@@ -519,106 +597,63 @@ void X11KeyboardLayer::waitForHotkey() {
             wakeForHandover_ = false;
             return;
         }
+        if (owning_ && settleOwnedKeyboard()) {
+            return;
+        }
         XNextEvent(display_, &event);
-        if (readRaw(event)) {
-            if (pressedForUser_.empty() && firedKeycodes_.empty() && releasingKeycodes_.empty()) {
-                watchRaw(false);
+        if (event.type == KeyPress || event.type == KeyRelease) {
+            if (owning_) {
+                consumeOwned(event.xkey);
+            } else if (event.xkey.serial < ungrabSerial_) {
+                giveOnLateKey(event.xkey);
+            } else if (event.type == KeyPress) {
+                waitingKeyPress(event.xkey);
             }
             continue;
         }
-        if (handleHandover(event)) {
-            continue;
-        }
-        if (isKeyboardChange(event)) {
-            rearmAfter(event);
-            continue;
-        }
-        if (event.type != KeyPress) {
-            continue;
-        }
-        const X11HotkeyGrabs::Grab* grab =
-            grabs_->match(static_cast<KeyCode>(event.xkey.keycode), event.xkey.state);
-        if (grab == nullptr) {
-            grabs_->decide(false, event.xkey.time);
-            continue;
-        }
-        switch (decidePress(event.xkey, grab->trigger)) {
-            case KeyVerdict::Fire:
-                fire(event.xkey);
-                return;
-            case KeyVerdict::HoldBack:
-                if (holdBack(event.xkey)) {
-                    return;
-                }
-                break;
-            default:
-                grabs_->decide(false, event.xkey.time);
-                break;
-        }
+        handleOther(event);
+    }
+}
+
+// A key event that came to us in the moment before we gave the keyboard back: the window never
+// saw it, so it goes on through XTest.
+void X11KeyboardLayer::giveOnLateKey(const XKeyEvent& key) {
+    if (std::getenv("ZELVAR_TRACE")) std::fprintf(traceFile(), "late key serial %lu < %lu\n", key.serial, ungrabSerial_);
+    owning_ = true;
+    windowDown_ = keysDown(0);
+    const auto keycode = static_cast<PlatformKey>(key.keycode);
+    if (key.type == KeyPress) {
+        windowDown_.erase(keycode);
+    } else {
+        windowDown_.insert(keycode);
+    }
+    consumeOwned(key);
+    // A late press of the hotkey itself: the pump reports it, and the ß goes with the rest.
+    if (std::none_of(log_.begin(), log_.end(),
+                     [](const LoggedKey& entry) { return entry.typesText; })) {
+        play();
+    }
+}
+
+// A press that activated one of our grabs, with the keyboard frozen at it.
+void X11KeyboardLayer::waitingKeyPress(const XKeyEvent& press) {
+    const X11HotkeyGrabs::Grab* grab =
+        grabs_->match(static_cast<KeyCode>(press.keycode), press.state);
+    const KeyVerdict verdict =
+        grab != nullptr ? decidePress(press, grab->trigger) : KeyVerdict::Pass;
+    if (verdict == KeyVerdict::Fire || verdict == KeyVerdict::HoldBack) {
+        startOwning(press, verdict);
+    } else {
+        grabs_->decide(false, press.time);
     }
 }
 
 void X11KeyboardLayer::typeText(std::u32string_view text) {
-    if (handedOver_) {
+    if (handedOver_ || !owning_) {
         return;  // woken by the hand-over, not by a press: there is nothing to type for
     }
-    if (display_ == nullptr) {
-        connect();
-        typer_->prepare(X11KeyboardMap::read(display_));
-        masks_ = X11ModifierMasks::read(display_);
-    }
-    // Our own keystrokes need no raw events: the server would send them before ß. Typing lets go
-    // of every held modifier, those we pressed for the user among them.
-    pressedForUser_.clear();
-    physical_.watch(false);
-    const std::vector<KeyCode> released = typer_->type(text, masks_, firedState_);
-    physical_.watch(true);
-
-    // The modifiers that the user's keyboard still holds go down again, so that the next tap of
-    // the hotkey's key is the hotkey again. One let go while we pressed it again is released
-    // once more: the server had already taken its release as that of a key that was up.
-    const X11PhysicalKeyboard::Keys held = physical_.held();
-    repliedSinceTyping_ = physical_.heldAsksServer();
-    std::vector<KeyCode> pressedAgain;
-    for (const KeyCode keycode : released) {
-        if (held.test(keycode)) {
-            pressedAgain.push_back(keycode);
-        }
-    }
-    if (pressedAgain.empty()) {
-        return;
-    }
-    typer_->press(pressedAgain, masks_);
-    const X11PhysicalKeyboard::Keys stillHeld = physical_.held();
-    passOnOwnPresses(pressedAgain);
-    std::vector<KeyCode> letGo;
-    for (const KeyCode keycode : pressedAgain) {
-        if (!stillHeld.test(keycode)) {
-            letGo.push_back(keycode);
-        }
-    }
-    typer_->release(letGo);
-    for (const KeyCode keycode : pressedAgain) {
-        if (stillHeld.test(keycode)) {
-            pressedForUser_.push_back(keycode);
-        }
-    }
-}
-
-// A modifier pressed again may complete a hotkey of modifiers alone; that press is ours, not the
-// user's, and goes on to the focused window.
-void X11KeyboardLayer::passOnOwnPresses(const std::vector<KeyCode>& keycodes) {
-    const auto isOwnPress = [](Display*, XEvent* event, XPointer argument) -> Bool {
-        const auto* keys = reinterpret_cast<const std::vector<KeyCode>*>(argument);
-        return event->type == KeyPress &&
-               std::find(keys->begin(), keys->end(), event->xkey.keycode) != keys->end();
-    };
-    XEvent event;
-    auto* argument = reinterpret_cast<XPointer>(const_cast<std::vector<KeyCode>*>(&keycodes));
-    while (XCheckIfEvent(display_, &event, isOwnPress, argument)) {
-        XAllowEvents(display_, ReplayKeyboard, event.xkey.time);
-    }
-    XFlush(display_);
+    text_ = text;
+    play();
 }
 
 }  // namespace zelvar::listener

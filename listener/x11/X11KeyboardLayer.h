@@ -4,11 +4,13 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "HotkeyTrigger.h"
 #include "KeyMatcher.h"
+#include "KeyReplay.h"
 #include "KeyboardLayer.h"
 #include "ReportLines.h"
 #include "X11CharacterTyper.h"
@@ -43,20 +45,25 @@ private:
     void drainKeyboardChanges();
     void rearmAfter(XEvent& change);
     bool isKeyboardChange(XEvent& event) const;
+    std::set<PlatformKey> keysDown(KeyCode except) const;
     KeyVerdict decidePress(const XKeyEvent& press, std::size_t trigger);
-    void fire(const XKeyEvent& press);
-    bool holdBack(const XKeyEvent& press);
-    bool keepFiredKeysFromTheApplication();
-    std::optional<X11PhysicalKeyboard::RawKey> readRaw(XEvent& event);
-    void catchUpRaw();
+    void waitingKeyPress(const XKeyEvent& press);
+    void giveOnLateKey(const XKeyEvent& key);
+    void startOwning(const XKeyEvent& press, KeyVerdict verdict);
+    bool takeFrozenKeyEvent(XEvent& event);
+    void consumeOwned(const XKeyEvent& key);
+    bool stillOwning() const;
+    bool settleOwnedKeyboard();
+    std::size_t playableLength() const;
+    void play();
+    void handOnOwnPresses(const std::set<KeyCode>& pressed);
+    void keepPressedForTheUser(const std::set<KeyCode>& pressed);
     void noteRaw(const X11PhysicalKeyboard::RawKey& key);
-    bool grabWhileFiredKeysAreDown();
-    void stopKeepingFiredKeys();
-    bool lendIfAsked(const XEvent& event);
-    bool handleHandover(const XEvent& event);
-    void passOnOwnPresses(const std::vector<KeyCode>& keycodes);
     void watchRaw(bool needed);
     void releaseKeysPressedForTheUser();
+    bool lendIfAsked(const XEvent& event);
+    void handleOther(XEvent& event);
+    void handleDeferred();
 
     std::u32string typedCharacters_;
     ReportLines& diagnostics_;
@@ -71,17 +78,21 @@ private:
     KeyMatcher matcher_{KeyMatcherPlan{}};
     bool decisionNeedsKeys_ = false;  // more than the press's modifier state decides about it
     X11ModifierMasks masks_;
-    unsigned firedState_ = 0;          // the modifier state of the press that fired
-    bool repliedSinceTyping_ = false;  // a reply came after our keystrokes went out
+    unsigned firedState_ = 0;  // the modifier state of the press that fired
     X11PhysicalKeyboard physical_;
     std::unique_ptr<X11HotkeyGrabs> grabs_;
     std::unique_ptr<X11CharacterTyper> typer_;
     std::unique_ptr<X11ListenerHandover> handover_;
-    std::vector<KeyCode> firedKeycodes_;      // the fired combination's keys, while held
-    std::vector<KeyCode> releasingKeycodes_;  // fired keys let go, whose release is still ours
-    // Modifiers pressed again through XTest for keys the user holds: each goes up with its key.
+    bool owning_ = false;                 // the keyboard is ours: every key event comes to us
+    std::vector<LoggedKey> log_;          // what the window is still to get, in order
+    std::u32string text_;                 // what the hotkey types
+    std::set<PlatformKey> windowDown_;    // the keys the window has seen go down and not up
+    unsigned long ungrabSerial_ = 0;      // key events from before it came to us, not the window
+    std::vector<XEvent> deferred_;        // hand-over and keyboard events while the keyboard is ours
+    // Keys pressed through XTest for keys the user holds: each goes up with the user's own.
     std::vector<KeyCode> pressedForUser_;
     bool handedOver_ = false;  // a newer listener has taken over
+    bool ending_ = false;      // the keyboard goes back for good
     bool wakeForHandover_ = false;
 };
 

@@ -62,6 +62,7 @@ struct ReplayCase {
     std::string serverDown;
     std::string log;
     std::string steps;
+    std::string injectorDown = "";
 };
 
 void PrintTo(const ReplayCase& replay, std::ostream* out) {
@@ -74,6 +75,7 @@ TEST_P(Replays, GiveTheWindowWhatWasTypedInOrder) {
     KeyReplay replay;
     replay.windowDown = keys(GetParam().windowDown);
     replay.serverDown = keys(GetParam().serverDown);
+    replay.injectorDown = keys(GetParam().injectorDown);
     replay.log = log(GetParam().log);
     replay.modifierKeys = keys("ctrl alt shift");
     replay.menuKeys = keys("alt");
@@ -101,8 +103,43 @@ INSTANTIATE_TEST_SUITE_P(
         ReplayCase{"TwoHotkeysInARow", "ctrl", "ctrl", "ß ß", "-ctrl ß +ctrl -ctrl ß +ctrl"},
         // Nothing fired (the press was given back): the keys alone, as typed.
         ReplayCase{"KeysAlone", "ctrl", "ctrl", "+b +w -b -w", "+b +w -b -w"},
-        ReplayCase{"AltTappedAlone", "", "", "+alt -alt", "+alt +N -N -alt"}),
+        ReplayCase{"AltTappedAlone", "", "", "+alt -alt", "+alt +N -N -alt"},
+        // The window has Control down, the keyboard no longer: a key given back still comes
+        // with Control, as it was typed.
+        ReplayCase{"KeyWithTheModifiersOfItsMoment", "ctrl", "", "+b -b -ctrl",
+                   "+ctrl +b -b -ctrl"},
+        // Shift went down for the key after the ß, not before it.
+        ReplayCase{"ModifierPressedAfterTheHotkey", "", "shift", "ß +shift +w -w -shift",
+                   "-shift ß +shift +w -w -shift"},
+        // Control was pressed again by us and then let go by the user: our device still holds
+        // it, so it is let go there before it can go down and up for the window.
+        ReplayCase{"ModifierOurDeviceHolds", "ctrl", "", "-ctrl", "-ctrl +ctrl -ctrl", "ctrl"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(KeyReplay, PressesAgainOnlyWhatTheKeyboardStillHolds) {
+    KeyReplay replay;
+    replay.windowDown = keys("ctrl alt");
+    replay.serverDown = keys("ctrl alt");
+    replay.log = log("ß");
+    replay.modifierKeys = keys("ctrl alt shift");
+    replay.menuKeys = keys("alt");
+    replay.neutralKey = kKeys.at("N");
+    replay.heldAfterText = keys("ctrl");
+    EXPECT_EQ(steps(planKeyReplay(replay)), "-ctrl +N -N -alt ß +ctrl");
+    // One the log lets go later goes down again, for its release to mean something.
+    replay.log = log("ß -alt");
+    EXPECT_EQ(steps(planKeyReplay(replay)), "-ctrl +N -N -alt ß +ctrl +alt +N -N -alt");
+}
+
+TEST(PlayableLength, StopsAtAKeyStillHeld) {
+    const std::set<PlatformKey> modifiers = keys("ctrl alt shift");
+    EXPECT_EQ(playableLength(log("ß +w -w"), modifiers), 3u);
+    EXPECT_EQ(playableLength(log("ß +w"), modifiers), 1u);
+    EXPECT_EQ(playableLength(log("ß +b +w -b"), modifiers), 2u);
+    // Modifiers go on while held: their release is no second character.
+    EXPECT_EQ(playableLength(log("ß +shift +w -w"), modifiers), 4u);
+    EXPECT_EQ(playableLength(log("-b ß"), modifiers), 2u);
+}
 
 }  // namespace
 }  // namespace zelvar::listener

@@ -104,6 +104,14 @@ protected:
 
     // Programs that type through XTest (xdotool, VNC servers) share its keyboard: a key the
     // listener left down there breaks their shortcuts.
+    std::string heldByXTest() {
+        std::string keys = "held by XTest:";
+        for (const KeyCode keycode : server->keysHeldByXTest()) {
+            keys += " " + std::to_string(keycode);
+        }
+        return keys + "; ";
+    }
+
     bool noXTestKeyDownWithin(std::chrono::milliseconds timeout) {
         return eventually([&] { return server->keysHeldByXTest().empty(); }, timeout, 5ms);
     }
@@ -521,7 +529,7 @@ TEST_P(TypingRhythms, NothingIsLostReorderedLeakedOrLeftDown) {
         type(rhythm.script, gap, listener->pid());
         kill(listener->pid(), SIGCONT);
         const auto& events = settle();
-        EXPECT_EQ(textOf(events), rhythm.expected) << describe(events);
+        EXPECT_EQ(textOf(events), rhythm.expected) << describe(events) << listener->errors();
         for (const KeySym keysym : rhythm.neverArrive) {
             EXPECT_TRUE(std::none_of(events.begin(), events.end(),
                                      [&](const Press& event) { return event.keysym == keysym; }))
@@ -529,7 +537,8 @@ TEST_P(TypingRhythms, NothingIsLostReorderedLeakedOrLeftDown) {
         }
         EXPECT_FALSE(loneAltTap(events)) << describe(events);
         ASSERT_TRUE(noModifierDownWithin(500ms)) << describe(events);
-        ASSERT_TRUE(noXTestKeyDownWithin(500ms)) << server->keysHeldByXTest().size();
+        ASSERT_TRUE(noXTestKeyDownWithin(500ms))
+            << heldByXTest() << describe(events) << listener->errors();
     }
     EXPECT_TRUE(listener->running()) << listener->errors();
 }
