@@ -20,6 +20,9 @@ public:
     std::vector<ReplayStep> plan() {
         for (next_ = 0; next_ < replay_.log.size(); ++next_) {
             const LoggedKey& entry = replay_.log[next_];
+            if (skipped_.count(next_) > 0) {
+                continue;
+            }
             if (entry.typesText) {
                 typeText();
             } else if (entry.down) {
@@ -88,6 +91,13 @@ private:
     }
 
     void release(PlatformKey key) {
+        // The window never saw it go down (it was the hotkey's): it need not see it go up.
+        if (window_.count(key) == 0) {
+            if (server_.count(key) > 0 || injector_.count(key) > 0) {
+                send(ReplayStep::Kind::Release, key);
+            }
+            return;
+        }
         if (!isModifier(key)) {
             matchModifiers();
         }
@@ -125,9 +135,23 @@ private:
         }
         steps_.push_back({ReplayStep::Kind::TypeText, 0});
         menuAlone_ = false;
+        // Modifiers the user let go right after the hotkey, before any other key: they are up
+        // already, and their releases need no second press.
+        std::set<PlatformKey> letGo;
+        for (std::size_t index = next_ + 1; index < replay_.log.size(); ++index) {
+            const LoggedKey& entry = replay_.log[index];
+            if (entry.typesText || entry.down || !isModifier(entry.key)) {
+                break;
+            }
+            if (std::find(held.begin(), held.end(), entry.key) != held.end()) {
+                letGo.insert(entry.key);
+                skipped_.insert(index);
+            }
+        }
         for (const PlatformKey key : held) {
-            if (!replay_.heldAfterText || replay_.heldAfterText->count(key) > 0 ||
-                comesLater(key)) {
+            if (letGo.count(key) == 0 &&
+                (!replay_.heldAfterText || replay_.heldAfterText->count(key) > 0 ||
+                 comesLater(key))) {
                 press(key);
             }
         }
@@ -139,6 +163,7 @@ private:
     std::set<PlatformKey> injector_;
     bool menuAlone_ = false;  // a menu key went down and no other key since
     std::size_t next_ = 0;    // the log entry being played
+    std::set<std::size_t> skipped_;  // entries played already
     std::vector<ReplayStep> steps_;
 };
 

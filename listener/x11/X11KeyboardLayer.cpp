@@ -258,6 +258,7 @@ void X11KeyboardLayer::startOwning(const XKeyEvent& press, KeyVerdict verdict) {
     // The passive grab ends with its key's release; an active one keeps the keyboard ours.
     XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeSync, CurrentTime);
     owning_ = true;
+    grabbed_ = true;
     firedState_ = press.state;
     log_.clear();
     // What the window has seen: the keys down before this press, which it never saw.
@@ -269,6 +270,9 @@ void X11KeyboardLayer::startOwning(const XKeyEvent& press, KeyVerdict verdict) {
 
 // Lets the next frozen key event come to us; false when none was waiting.
 bool X11KeyboardLayer::takeFrozenKeyEvent(XEvent& event) {
+    if (!grabbed_) {
+        return false;  // a late key given on: the keyboard is not ours, its events not ours
+    }
     XAllowEvents(display_, SyncKeyboard, CurrentTime);
     XSync(display_, False);
     const auto isKeyEvent = [](Display*, XEvent* candidate, XPointer) -> Bool {
@@ -278,6 +282,11 @@ bool X11KeyboardLayer::takeFrozenKeyEvent(XEvent& event) {
 }
 
 void X11KeyboardLayer::consumeOwned(const XKeyEvent& key) {
+    // The key without symbols is only ever ours (an earlier replay's, overtaken by this press);
+    // the replay puts it where it is needed.
+    if (key.keycode == typer_->neutralKeycode()) {
+        return;
+    }
     const bool down = key.type == KeyPress;
     const KeyDecision decision = matcher_.onKey(key.keycode, down);
     if (std::getenv("ZELVAR_TRACE")) {
@@ -377,8 +386,11 @@ void X11KeyboardLayer::play() {
 
     // A key event that reaches us after the last look, before the ungrab, is ours all the same:
     // the pump knows it by its serial and gives it on behind these.
-    ungrabSerial_ = NextRequest(display_);
-    XUngrabKeyboard(display_, CurrentTime);
+    if (grabbed_) {
+        ungrabSerial_ = NextRequest(display_);
+        XUngrabKeyboard(display_, CurrentTime);
+        grabbed_ = false;
+    }
     // Our own keystrokes need no raw events: the server would send them with the ß.
     watchRaw(false);
     std::set<KeyCode> pressed(pressedForUser_.begin(), pressedForUser_.end());  // ours at the end
@@ -400,8 +412,10 @@ void X11KeyboardLayer::play() {
             pressed.erase(keycode);
         }
     }
+    bool playAgain = false;
     if (stillOwning()) {
         XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeSync, CurrentTime);
+        grabbed_ = true;
         // Events that came to us before the ungrab are ours; those between it and this grab went
         // to the window.
         const auto isLate = [](Display*, XEvent* candidate, XPointer serial) -> Bool {
@@ -435,9 +449,13 @@ void X11KeyboardLayer::play() {
                 windowDown_.insert(entry.key);
             }
         }
-        if (!stillOwning()) {
+        if (!stillOwning() && log_.empty()) {
+            ungrabSerial_ = NextRequest(display_);
             XUngrabKeyboard(display_, CurrentTime);
+            grabbed_ = false;
             owning_ = false;
+        } else if (!stillOwning()) {
+            playAgain = true;  // what came before the ungrab, now the last of it
         }
     } else {
         owning_ = false;
@@ -445,6 +463,10 @@ void X11KeyboardLayer::play() {
     handOnOwnPresses(pressedAny);
     keepPressedForTheUser(pressed);
     XFlush(display_);
+    if (playAgain) {
+        play();
+        return;
+    }
     if (!owning_) {
         handleDeferred();
     }
@@ -489,6 +511,7 @@ void X11KeyboardLayer::keepPressedForTheUser(const std::set<KeyCode>& pressed) {
         }
     }
     for (const KeyCode keycode : letGo) {
+        if (std::getenv("ZELVAR_TRACE")) std::fprintf(traceFile(), "let go %u (not held)\n", keycode);
         typer_->send(keycode, false);
     }
     watchRaw(false);
@@ -504,6 +527,7 @@ void X11KeyboardLayer::noteRaw(const X11PhysicalKeyboard::RawKey& key) {
             pressedForUser_.end() &&
         !physical_.held().test(key.keycode)) {
         std::erase(pressedForUser_, key.keycode);
+        if (std::getenv("ZELVAR_TRACE")) std::fprintf(traceFile(), "raw release %u\n", key.keycode);
         typer_->send(key.keycode, false);
         XFlush(display_);
         watchRaw(false);

@@ -84,6 +84,7 @@ private:
     std::unique_ptr<X11CharacterTyper> typer_;
     std::unique_ptr<X11ListenerHandover> handover_;
     bool owning_ = false;                 // the keyboard is ours: every key event comes to us
+    bool grabbed_ = false;                // we hold the keyboard grab
     std::vector<LoggedKey> log_;          // what the window is still to get, in order
     std::u32string text_;                 // what the hotkey types
     std::set<PlatformKey> windowDown_;    // the keys the window has seen go down and not up

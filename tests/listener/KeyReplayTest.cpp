@@ -97,7 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Modifiers let go meanwhile: the window still has them down, so they go down and up for
         // it before the text, and up again in their place after it.
         ReplayCase{"ModifiersLetGoMeanwhile", "ctrl alt", "", "ß -alt -ctrl +w -w",
-                   "+ctrl -ctrl +alt +N -N -alt ß +ctrl +alt +N -N -alt -ctrl +w -w"},
+                   "+ctrl -ctrl +alt +N -N -alt ß +w -w"},
+        // Let go after another key: they go down again for it.
+        ReplayCase{"ModifiersLetGoAfterAKey", "ctrl alt", "", "ß +b -b -alt -ctrl",
+                   "+ctrl -ctrl +alt +N -N -alt ß +ctrl +alt +b -b -alt -ctrl"},
         // A key still held by the keyboard: let go first, so that its press is taken.
         ReplayCase{"KeyStillHeld", "", "w", "ß +w", "ß -w +w"},
         ReplayCase{"TwoHotkeysInARow", "ctrl", "ctrl", "ß ß", "-ctrl ß +ctrl -ctrl ß +ctrl"},
@@ -126,9 +129,9 @@ TEST(KeyReplay, PressesAgainOnlyWhatTheKeyboardStillHolds) {
     replay.neutralKey = kKeys.at("N");
     replay.heldAfterText = keys("ctrl");
     EXPECT_EQ(steps(planKeyReplay(replay)), "-ctrl +N -N -alt ß +ctrl");
-    // One the log lets go later goes down again, for its release to mean something.
-    replay.log = log("ß -alt");
-    EXPECT_EQ(steps(planKeyReplay(replay)), "-ctrl +N -N -alt ß +ctrl +alt +N -N -alt");
+    // One the log lets go after another key goes down again, for that key and its release.
+    replay.log = log("ß +b -b -alt");
+    EXPECT_EQ(steps(planKeyReplay(replay)), "-ctrl +N -N -alt ß +ctrl +alt +b -b -alt");
 }
 
 TEST(PlayableLength, StopsAtAKeyStillHeld) {
