@@ -111,10 +111,9 @@ private:
     }
 
     bool comesLater(PlatformKey key) const {
-        return std::any_of(replay_.log.begin() + static_cast<std::ptrdiff_t>(next_) + 1,
-                           replay_.log.end(), [&](const LoggedKey& entry) {
-                               return !entry.typesText && entry.key == key;
-                           });
+        return std::any_of(
+            replay_.log.begin() + static_cast<std::ptrdiff_t>(next_) + 1, replay_.log.end(),
+            [&](const LoggedKey& entry) { return !entry.typesText && entry.key == key; });
     }
 
     void typeText() {
@@ -161,8 +160,8 @@ private:
     std::set<PlatformKey> window_;
     std::set<PlatformKey> server_;
     std::set<PlatformKey> injector_;
-    bool menuAlone_ = false;  // a menu key went down and no other key since
-    std::size_t next_ = 0;    // the log entry being played
+    bool menuAlone_ = false;         // a menu key went down and no other key since
+    std::size_t next_ = 0;           // the log entry being played
     std::set<std::size_t> skipped_;  // entries played already
     std::vector<ReplayStep> steps_;
 };
@@ -176,11 +175,11 @@ std::size_t playableLength(const std::vector<LoggedKey>& log,
         if (entry.typesText || !entry.down || modifierKeys.count(entry.key) > 0) {
             continue;
         }
-        const auto released = std::find_if(log.begin() + static_cast<std::ptrdiff_t>(index) + 1,
-                                           log.end(), [&](const LoggedKey& later) {
-                                               return !later.typesText && !later.down &&
-                                                      later.key == entry.key;
-                                           });
+        const auto released =
+            std::find_if(log.begin() + static_cast<std::ptrdiff_t>(index) + 1, log.end(),
+                         [&](const LoggedKey& later) {
+                             return !later.typesText && !later.down && later.key == entry.key;
+                         });
         if (released == log.end()) {
             return index;
         }

@@ -28,8 +28,8 @@ struct ReplayStep {
 };
 
 struct KeyReplay {
-    std::set<PlatformKey> windowDown;  // the keys the focused window has seen go down and not up
-    std::set<PlatformKey> serverDown;  // the keys the system holds down, whoever pressed them
+    std::set<PlatformKey> windowDown;    // the keys the focused window has seen go down and not up
+    std::set<PlatformKey> serverDown;    // the keys the system holds down, whoever pressed them
     std::set<PlatformKey> injectorDown;  // the keys our own key events hold down there
     std::vector<LoggedKey> log;
     std::set<PlatformKey> modifierKeys;  // let go before the text is typed, pressed again after

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
-#include <unistd.h>
-#include <string>
 
 #include "HotkeyCombination.h"
 #include "ListenerFailure.h"
@@ -20,12 +18,6 @@
 
 namespace zelvar::listener {
 namespace {
-
-std::FILE* traceFile() {
-    static std::FILE* file = std::fopen(("/tmp/qtrace." + std::to_string(getpid())).c_str(), "w");
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    return file;
-}
 
 int onConnectionLost(Display*) {
     std::fputs("quorvel: lost the connection to the X display\n", stderr);
@@ -254,7 +246,6 @@ std::set<PlatformKey> X11KeyboardLayer::keysDown(KeyCode except) const {
 // window gets what belongs to it afterwards, through XTest, behind the ß. So nothing typed
 // meanwhile is lost, reordered or leaked, however fast or however late the listener runs.
 void X11KeyboardLayer::startOwning(const XKeyEvent& press, KeyVerdict verdict) {
-    if (std::getenv("ZELVAR_TRACE")) std::fprintf(traceFile(), "own at %u serial %lu\n", press.keycode, press.serial);
     // The passive grab ends with its key's release; an active one keeps the keyboard ours.
     XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeSync, CurrentTime);
     owning_ = true;
@@ -289,9 +280,6 @@ void X11KeyboardLayer::consumeOwned(const XKeyEvent& key) {
     }
     const bool down = key.type == KeyPress;
     const KeyDecision decision = matcher_.onKey(key.keycode, down);
-    if (std::getenv("ZELVAR_TRACE")) {
-        std::fprintf(traceFile(), "consume %c%u serial %lu verdict %d\n", down ? '+' : '-', key.keycode, key.serial, (int)decision.verdict);
-    }
     switch (decision.verdict) {
         case KeyVerdict::Pass:
             log_.push_back({key.keycode, down});
@@ -372,17 +360,6 @@ void X11KeyboardLayer::play() {
         }
     }
     const std::vector<ReplayStep> steps = planKeyReplay(replay);
-    if (std::getenv("ZELVAR_TRACE")) {
-        std::string line = "play window{";
-        for (auto k : replay.windowDown) line += std::to_string(k) + " ";
-        line += "} server{";
-        for (auto k : replay.serverDown) line += std::to_string(k) + " ";
-        line += "} log[";
-        for (auto& e : replay.log) line += e.typesText ? std::string("T ") : (e.down ? "+" : "-") + std::to_string(e.key) + " ";
-        line += "] steps[";
-        for (auto& st : steps) line += st.kind == ReplayStep::Kind::TypeText ? std::string("T ") : (st.kind == ReplayStep::Kind::Press ? "+" : "-") + std::to_string(st.key) + " ";
-        std::fprintf(traceFile(), "%s] owning-after %d\n", line.c_str(), (int)stillOwning());
-    }
 
     // A key event that reaches us after the last look, before the ungrab, is ours all the same:
     // the pump knows it by its serial and gives it on behind these.
@@ -394,7 +371,7 @@ void X11KeyboardLayer::play() {
     // Our own keystrokes need no raw events: the server would send them with the ß.
     watchRaw(false);
     std::set<KeyCode> pressed(pressedForUser_.begin(), pressedForUser_.end());  // ours at the end
-    std::set<KeyCode> pressedAny;                                                // ours at all
+    std::set<KeyCode> pressedAny;                                               // ours at all
     for (const ReplayStep& step : steps) {
         if (step.kind == ReplayStep::Kind::TypeText) {
             typer_->typeCharacters(text_, (firedState_ & LockMask) != 0);
@@ -511,7 +488,6 @@ void X11KeyboardLayer::keepPressedForTheUser(const std::set<KeyCode>& pressed) {
         }
     }
     for (const KeyCode keycode : letGo) {
-        if (std::getenv("ZELVAR_TRACE")) std::fprintf(traceFile(), "let go %u (not held)\n", keycode);
         typer_->send(keycode, false);
     }
     watchRaw(false);
@@ -527,7 +503,6 @@ void X11KeyboardLayer::noteRaw(const X11PhysicalKeyboard::RawKey& key) {
             pressedForUser_.end() &&
         !physical_.held().test(key.keycode)) {
         std::erase(pressedForUser_, key.keycode);
-        if (std::getenv("ZELVAR_TRACE")) std::fprintf(traceFile(), "raw release %u\n", key.keycode);
         typer_->send(key.keycode, false);
         XFlush(display_);
         watchRaw(false);
@@ -642,7 +617,6 @@ void X11KeyboardLayer::waitForHotkey() {
 // A key event that came to us in the moment before we gave the keyboard back: the window never
 // saw it, so it goes on through XTest.
 void X11KeyboardLayer::giveOnLateKey(const XKeyEvent& key) {
-    if (std::getenv("ZELVAR_TRACE")) std::fprintf(traceFile(), "late key serial %lu < %lu\n", key.serial, ungrabSerial_);
     owning_ = true;
     windowDown_ = keysDown(0);
     const auto keycode = static_cast<PlatformKey>(key.keycode);

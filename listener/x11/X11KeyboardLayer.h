@@ -83,13 +83,13 @@ private:
     std::unique_ptr<X11HotkeyGrabs> grabs_;
     std::unique_ptr<X11CharacterTyper> typer_;
     std::unique_ptr<X11ListenerHandover> handover_;
-    bool owning_ = false;                 // the keyboard is ours: every key event comes to us
-    bool grabbed_ = false;                // we hold the keyboard grab
-    std::vector<LoggedKey> log_;          // what the window is still to get, in order
-    std::u32string text_;                 // what the hotkey types
-    std::set<PlatformKey> windowDown_;    // the keys the window has seen go down and not up
-    unsigned long ungrabSerial_ = 0;      // key events from before it came to us, not the window
-    std::vector<XEvent> deferred_;        // hand-over and keyboard events while the keyboard is ours
+    bool owning_ = false;               // the keyboard is ours: every key event comes to us
+    bool grabbed_ = false;              // we hold the keyboard grab
+    std::vector<LoggedKey> log_;        // what the window is still to get, in order
+    std::u32string text_;               // what the hotkey types
+    std::set<PlatformKey> windowDown_;  // the keys the window has seen go down and not up
+    unsigned long ungrabSerial_ = 0;    // key events from before it came to us, not the window
+    std::vector<XEvent> deferred_;      // hand-over and keyboard events while the keyboard is ours
     // Keys pressed through XTest for keys the user holds: each goes up with the user's own.
     std::vector<KeyCode> pressedForUser_;
     bool handedOver_ = false;  // a newer listener has taken over

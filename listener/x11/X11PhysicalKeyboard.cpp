@@ -135,25 +135,4 @@ std::optional<X11PhysicalKeyboard::RawKey> X11PhysicalKeyboard::handle(XEvent& e
     return key;
 }
 
-std::vector<X11PhysicalKeyboard::RawKey> X11PhysicalKeyboard::catchUp(bool synced) {
-    std::vector<RawKey> keys;
-    if (opcode_ < 0) {
-        return keys;
-    }
-    if (!synced) {
-        XSync(display_, False);
-    }
-    XEvent event;
-    const auto isOurs = [](Display*, XEvent* candidate, XPointer opcode) -> Bool {
-        return candidate->type == GenericEvent &&
-               candidate->xcookie.extension == *reinterpret_cast<int*>(opcode);
-    };
-    while (XCheckIfEvent(display_, &event, isOurs, reinterpret_cast<XPointer>(&opcode_))) {
-        if (const auto key = handle(event)) {
-            keys.push_back(*key);
-        }
-    }
-    return keys;
-}
-
 }  // namespace zelvar::listener

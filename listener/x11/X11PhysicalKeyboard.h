@@ -12,8 +12,8 @@ namespace zelvar::listener {
 
 // What the keyboards themselves hold, told apart from keys injected through XTest (ours, or any
 // other program's), and their key events in the order the server handles them. Raw events (XInput
-// 2.1: delivered whatever grabs are active) are watched only while a press is being handled, so
-// that a waiting listener is not woken by every key the user types.
+// 2.1: delivered whatever grabs are active) are watched only while a key pressed for the user
+// waits for the user's own to go up, so that a waiting listener is not woken by every key.
 class X11PhysicalKeyboard {
 public:
     using Keys = std::bitset<256>;
@@ -36,18 +36,8 @@ public:
     // When `event` is a raw key event, that key event.
     std::optional<RawKey> handle(XEvent& event);
 
-    // Reads every raw event that the server has sent so far, leaving the other events queued.
-    // `synced`: a reply has come since the moment that matters, so every event from before it is
-    // here already and no round trip is needed.
-    std::vector<RawKey> catchUp(bool synced = false);
-
     // The keys held now by the user's keyboards, or also by XTest's.
     Keys held(bool alsoInjected = false);
-    // Whether held() asks the server (it does when there is a keyboard of the user's to ask).
-    bool heldAsksServer() const {
-        return std::any_of(devices_.begin(), devices_.end(),
-                           [](const Device& device) { return !device.injecting; });
-    }
 
 private:
     struct Device {

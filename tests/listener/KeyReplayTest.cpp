@@ -10,8 +10,8 @@
 namespace zelvar::listener {
 namespace {
 
-const std::map<std::string, PlatformKey> kKeys = {
-    {"ctrl", 37}, {"alt", 64}, {"shift", 50}, {"w", 25}, {"b", 56}, {"N", 255}};
+const std::map<std::string, PlatformKey> kKeys = {{"ctrl", 37}, {"alt", 64}, {"shift", 50},
+                                                  {"w", 25},    {"b", 56},   {"N", 255}};
 
 std::string nameOf(PlatformKey key) {
     for (const auto& [name, code] : kKeys) {

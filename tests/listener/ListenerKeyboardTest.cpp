@@ -12,9 +12,9 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
-#include <tuple>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "ChildProgram.h"
@@ -544,30 +544,56 @@ TEST_P(TypingRhythms, NothingIsLostReorderedLeakedOrLeftDown) {
 }
 
 const RhythmCase kRhythms[] = {
-    {"NextKeyAsTheKeyGoesUp", "ctrl + alt + a",
-     "+Control_L +Alt_L +a -a +b -b -Alt_L -Control_L", "\xC3\x9F" "b", {XK_a}},
-    {"FingersLiftTogether", "ctrl + alt + a", "+Control_L +Alt_L +a -Alt_L -Control_L -a",
-     "\xC3\x9F", {XK_a}},
-    {"KeyLetGoLast", "ctrl + alt + a", "+Control_L +Alt_L +a -Control_L -Alt_L -a +w -w",
-     "\xC3\x9F" "w", {XK_a}},
-    {"TypedAroundTheHotkey", "ctrl + alt + a",
+    {"NextKeyAsTheKeyGoesUp",
+     "ctrl + alt + a",
+     "+Control_L +Alt_L +a -a +b -b -Alt_L -Control_L",
+     "\xC3\x9F"
+     "b",
+     {XK_a}},
+    {"FingersLiftTogether",
+     "ctrl + alt + a",
+     "+Control_L +Alt_L +a -Alt_L -Control_L -a",
+     "\xC3\x9F",
+     {XK_a}},
+    {"KeyLetGoLast",
+     "ctrl + alt + a",
+     "+Control_L +Alt_L +a -Control_L -Alt_L -a +w -w",
+     "\xC3\x9F"
+     "w",
+     {XK_a}},
+    {"TypedAroundTheHotkey",
+     "ctrl + alt + a",
      "+h -h +e -e +Control_L +Alt_L +a -a -Alt_L -Control_L +w -w +o -o",
-     "he\xC3\x9F" "wo", {XK_a}},
-    {"KeyRightAfterTheModifiersGo", "ctrl + alt + a",
-     "+Control_L +Alt_L +a -Alt_L -Control_L +w -a -w", "\xC3\x9F" "w", {XK_a}},
-    {"ListenerHeldUp", "ctrl + alt + a",
-     "stop +h -h +Control_L +Alt_L +a -a -Alt_L -Control_L +w -w cont", "h\xC3\x9F" "w", {XK_a}},
-    {"TwoKeysListenerHeldUp", "ctrl + a + b",
-     "stop +Control_L +a +b -b -a -Control_L +w -w cont", "\xC3\x9F" "w", {XK_a, XK_b}},
+     "he\xC3\x9F"
+     "wo",
+     {XK_a}},
+    {"KeyRightAfterTheModifiersGo",
+     "ctrl + alt + a",
+     "+Control_L +Alt_L +a -Alt_L -Control_L +w -a -w",
+     "\xC3\x9F"
+     "w",
+     {XK_a}},
+    {"ListenerHeldUp",
+     "ctrl + alt + a",
+     "stop +h -h +Control_L +Alt_L +a -a -Alt_L -Control_L +w -w cont",
+     "h\xC3\x9F"
+     "w",
+     {XK_a}},
+    {"TwoKeysListenerHeldUp",
+     "ctrl + a + b",
+     "stop +Control_L +a +b -b -a -Control_L +w -w cont",
+     "\xC3\x9F"
+     "w",
+     {XK_a, XK_b}},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Sweep, TypingRhythms,
-    ::testing::Combine(::testing::ValuesIn(kRhythms), ::testing::Values(0ms, 1ms, 2ms, 5ms)),
-    [](const auto& info) {
-        return std::get<0>(info.param).name + "_" +
-               std::to_string(std::get<1>(info.param).count()) + "ms";
-    });
+INSTANTIATE_TEST_SUITE_P(Sweep, TypingRhythms,
+                         ::testing::Combine(::testing::ValuesIn(kRhythms),
+                                            ::testing::Values(0ms, 1ms, 2ms, 5ms)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).name + "_" +
+                                    std::to_string(std::get<1>(info.param).count()) + "ms";
+                         });
 
 bool waitForErrors(ChildProgram& listener, const std::string& text) {
     return eventually([&] { return listener.errors().find(text) != std::string::npos; }, 5s);
