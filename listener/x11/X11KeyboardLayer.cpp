@@ -298,12 +298,15 @@ void X11KeyboardLayer::consumeOwned(const XKeyEvent& key) {
     }
 }
 
+// The keyboard stays ours while a key of the hotkey is down, and while a key typed meanwhile is
+// still held: it goes on together with its release, so that it is typed once.
 bool X11KeyboardLayer::stillOwning() const {
-    return !ending_ && (!matcher_.swallowed().empty() || matcher_.heldBack().has_value());
+    return !ending_ && (!matcher_.swallowed().empty() || matcher_.heldBack().has_value() ||
+                        playableLength() < log_.size());
 }
 
 std::size_t X11KeyboardLayer::playableLength() const {
-    if (!stillOwning()) {
+    if (ending_) {
         return log_.size();
     }
     const std::set<PlatformKey> modifiers(masks_.shiftingKeycodes.begin(),
