@@ -1,7 +1,6 @@
 #include "X11KeyboardLayer.h"
 
 #include <X11/XKBlib.h>
-#include <X11/Xlib-xcb.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
@@ -83,7 +82,6 @@ void X11KeyboardLayer::connect() {
         xkbEventBase_ = -1;
     }
     root_ = DefaultRootWindow(display_);
-    xcb_ = XGetXCBConnection(display_);
     physical_.start(display_);
     grabs_ = std::make_unique<X11HotkeyGrabs>(display_, root_);
     handover_ = std::make_unique<X11ListenerHandover>(display_);
@@ -232,32 +230,6 @@ KeyVerdict X11KeyboardLayer::decidePress(const XKeyEvent& press, std::size_t tri
     return matcher_.onKey(press.keycode, true).verdict;
 }
 
-namespace {
-
-std::set<PlatformKey> keysIn(const std::uint8_t* bits, KeyCode except) {
-    std::set<PlatformKey> down;
-    for (unsigned keycode = 8; keycode < 256; ++keycode) {
-        if (keycode != except && (bits[keycode / 8] & (1u << (keycode % 8))) != 0) {
-            down.insert(keycode);
-        }
-    }
-    return down;
-}
-
-}  // namespace
-
-// The keys down, from a query sent earlier (its answer came with a later round trip).
-std::set<PlatformKey> X11KeyboardLayer::keysDownAnswer(xcb_query_keymap_cookie_t query,
-                                                       KeyCode except) const {
-    xcb_query_keymap_reply_t* reply = xcb_query_keymap_reply(xcb_, query, nullptr);
-    if (reply == nullptr) {
-        return {};
-    }
-    std::set<PlatformKey> down = keysIn(reply->keys, except);
-    std::free(reply);
-    return down;
-}
-
 std::set<PlatformKey> X11KeyboardLayer::keysDown(KeyCode except) const {
     const X11PressedKeys pressed = X11PressedKeys::query(display_);
     std::set<PlatformKey> down;
@@ -274,42 +246,26 @@ std::set<PlatformKey> X11KeyboardLayer::keysDown(KeyCode except) const {
 // window gets what belongs to it afterwards, through XTest, behind the ß. So nothing typed
 // meanwhile is lost, reordered or leaked, however fast or however late the listener runs.
 void X11KeyboardLayer::startOwning(const XKeyEvent& press, KeyVerdict verdict) {
-    // The passive grab ends with its key's release; an active one keeps the keyboard ours. Its
-    // answer and that of the keys down are read with the next round trip, not waited for here.
-    xcb_discard_reply(xcb_, xcb_grab_keyboard(xcb_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                                              XCB_GRAB_MODE_SYNC)
-                                .sequence);
-    // What the window has seen: the keys down before this press, which it never saw.
-    windowDownQuery_ = xcb_query_keymap(xcb_);
-    windowDownPress_ = static_cast<KeyCode>(press.keycode);
-    windowDownAsked_ = true;
+    // The passive grab ends with its key's release; an active one keeps the keyboard ours.
+    XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeSync, CurrentTime);
     owning_ = true;
     grabbed_ = true;
     firedState_ = press.state;
     log_.clear();
+    // What the window has seen: the keys down before this press, which it never saw.
+    windowDown_ = keysDown(static_cast<KeyCode>(press.keycode));
     if (verdict == KeyVerdict::Fire) {
         log_.push_back({0, false, true});
     }
 }
 
-// Lets the next frozen key event come to us; false when none was waiting. `keysAfter` gets the
-// keys the server holds once it has come, read in the same round trip.
-bool X11KeyboardLayer::takeFrozenKeyEvent(XEvent& event, std::set<PlatformKey>* keysAfter) {
+// Lets the next frozen key event come to us; false when none was waiting.
+bool X11KeyboardLayer::takeFrozenKeyEvent(XEvent& event) {
     if (!grabbed_) {
-        if (keysAfter != nullptr) {
-            *keysAfter = keysDown(0);
-        }
         return false;  // a late key given on: the keyboard is not ours, its events not ours
     }
     XAllowEvents(display_, SyncKeyboard, CurrentTime);
-    const xcb_query_keymap_cookie_t keys = xcb_query_keymap(xcb_);
     XSync(display_, False);
-    settleWindowDown();
-    if (keysAfter != nullptr) {
-        *keysAfter = keysDownAnswer(keys, 0);
-    } else {
-        std::free(xcb_query_keymap_reply(xcb_, keys, nullptr));
-    }
     const auto isKeyEvent = [](Display*, XEvent* candidate, XPointer) -> Bool {
         return candidate->type == KeyPress || candidate->type == KeyRelease;
     };
@@ -344,14 +300,6 @@ void X11KeyboardLayer::consumeOwned(const XKeyEvent& key) {
 
 // The keyboard stays ours while a key of the hotkey is down, and while a key typed meanwhile is
 // still held: it goes on together with its release, so that it is typed once.
-// The keys the window had down when the keyboard became ours, once their answer is in.
-void X11KeyboardLayer::settleWindowDown() {
-    if (windowDownAsked_) {
-        windowDownAsked_ = false;
-        windowDown_ = keysDownAnswer(windowDownQuery_, windowDownPress_);
-    }
-}
-
 bool X11KeyboardLayer::stillOwning() const {
     return !ending_ && (!matcher_.swallowed().empty() || matcher_.heldBack().has_value() ||
                         playableLength() < log_.size());
@@ -370,12 +318,8 @@ std::size_t X11KeyboardLayer::playableLength() const {
 // waits for its text. Otherwise plays what was typed, and gives the keyboard back once no key of
 // the hotkey is down.
 bool X11KeyboardLayer::settleOwnedKeyboard() {
-    // Fired at its press: what came meanwhile is taken when the text goes out.
-    if (log_.size() == 1 && log_.front().typesText) {
-        return true;
-    }
     XEvent event;
-    while (takeFrozenKeyEvent(event, nullptr)) {
+    while (takeFrozenKeyEvent(event)) {
         consumeOwned(event.xkey);
     }
     const std::size_t playable = playableLength();
@@ -393,29 +337,28 @@ bool X11KeyboardLayer::settleOwnedKeyboard() {
 void X11KeyboardLayer::play() {
     // What came meanwhile goes with it, behind the ß.
     XEvent event;
-    std::set<PlatformKey> serverDown;
-    while (takeFrozenKeyEvent(event, &serverDown)) {
+    while (takeFrozenKeyEvent(event)) {
         consumeOwned(event.xkey);
     }
-    settleWindowDown();
     const std::size_t playable = playableLength();
     if (playable == 0 && stillOwning()) {
         return;
     }
     KeyReplay replay;
     replay.windowDown = windowDown_;
-    replay.serverDown = serverDown;
+    replay.serverDown = keysDown(0);
     replay.injectorDown = {pressedForUser_.begin(), pressedForUser_.end()};
     replay.log.assign(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(playable));
     log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(playable));
     replay.modifierKeys = {masks_.shiftingKeycodes.begin(), masks_.shiftingKeycodes.end()};
     replay.menuKeys = {masks_.menuKeycodes.begin(), masks_.menuKeycodes.end()};
     replay.neutralKey = typer_->neutralKeycode();
-    // Modifiers go down again after the text for keys still held (those let go meanwhile are up
-    // in the server); whether a keyboard of the user's holds them is asked once the text is out.
+    // Modifiers go down again after the text only for keys the user's keyboard holds (asked of
+    // the keyboards themselves: their events may still wait in the server).
+    const X11PhysicalKeyboard::Keys held = physical_.held();
     replay.heldAfterText.emplace();
     for (const KeyCode keycode : masks_.shiftingKeycodes) {
-        if (serverDown.count(keycode) > 0) {
+        if (held.test(keycode)) {
             replay.heldAfterText->insert(keycode);
         }
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <X11/Xlib.h>
-#include <xcb/xcb.h>
 
 #include <memory>
 #include <optional>
@@ -51,9 +50,7 @@ private:
     void waitingKeyPress(const XKeyEvent& press);
     void giveOnLateKey(const XKeyEvent& key);
     void startOwning(const XKeyEvent& press, KeyVerdict verdict);
-    bool takeFrozenKeyEvent(XEvent& event, std::set<PlatformKey>* keysAfter);
-    std::set<PlatformKey> keysDownAnswer(xcb_query_keymap_cookie_t query, KeyCode except) const;
-    void settleWindowDown();
+    bool takeFrozenKeyEvent(XEvent& event);
     void consumeOwned(const XKeyEvent& key);
     bool stillOwning() const;
     bool settleOwnedKeyboard();
@@ -73,7 +70,6 @@ private:
     ReportLines& reports_;
     Display* display_ = nullptr;
     Window root_ = 0;
-    xcb_connection_t* xcb_ = nullptr;  // the same connection, for requests not waited for
     int xkbEventBase_ = -1;
     bool keysMissing_ = false;  // the layout has no key for part of the hotkey: nothing is grabbed
     std::string hotkey_;
@@ -92,11 +88,8 @@ private:
     std::vector<LoggedKey> log_;        // what the window is still to get, in order
     std::u32string text_;               // what the hotkey types
     std::set<PlatformKey> windowDown_;  // the keys the window has seen go down and not up
-    xcb_query_keymap_cookie_t windowDownQuery_{};  // asked when the keyboard became ours
-    KeyCode windowDownPress_ = 0;
-    bool windowDownAsked_ = false;
-    unsigned long ungrabSerial_ = 0;  // key events from before it came to us, not the window
-    std::vector<XEvent> deferred_;    // hand-over and keyboard events while the keyboard is ours
+    unsigned long ungrabSerial_ = 0;    // key events from before it came to us, not the window
+    std::vector<XEvent> deferred_;      // hand-over and keyboard events while the keyboard is ours
     // Keys pressed through XTest for keys the user holds: each goes up with the user's own.
     std::vector<KeyCode> pressedForUser_;
     bool handedOver_ = false;  // a newer listener has taken over
