@@ -82,11 +82,7 @@ public:
     // seen. A fired key found up was let go unseen: its release is nobody's now.
     void resync(const std::set<PlatformKey>& down);
 
-    // The press held back is gone to the window some other way (a hand-over, a layout change).
-    void dropHeldBack() { heldBack_.reset(); }
-
     bool isDown(PlatformKey key) const { return down_.count(key) > 0; }
-    const std::set<PlatformKey>& keysDown() const { return down_; }
     // Keys of a fired hotkey still down, whose release is still to be kept from the window.
     const std::set<PlatformKey>& swallowed() const { return swallowed_; }
     std::optional<PlatformKey> heldBack() const { return heldBack_; }

@@ -137,6 +137,8 @@ void X11KeyboardLayer::arm(Arming why) {
         }
     }
     masks_ = X11ModifierMasks::read(display_);
+    modifierKeys_ = {masks_.shiftingKeycodes.begin(), masks_.shiftingKeycodes.end()};
+    menuKeys_ = {masks_.menuKeycodes.begin(), masks_.menuKeycodes.end()};
 
     // A key that typing gave a character of its own is not the layout's: a hotkey of that
     // character has no key.
@@ -213,11 +215,13 @@ void X11KeyboardLayer::arm(Arming why) {
 // The grab matched the press's modifier bits; whether it is the hotkey, starts it, or is the
 // user's is the matcher's to say. Only a hotkey that counts keys (both Control keys, or a further
 // key held) needs the keys asked for; otherwise the grabbed bits stand for the modifiers.
-KeyVerdict X11KeyboardLayer::decidePress(const XKeyEvent& press, std::size_t trigger) {
+KeyVerdict X11KeyboardLayer::decidePress(const XKeyEvent& press, std::size_t trigger,
+                                         std::optional<std::set<PlatformKey>>& asked) {
     std::set<PlatformKey> down;
     if (decisionNeedsKeys_) {
         // The keyboard is frozen at this press: the server's keys are those of its moment.
-        down = keysDown(press.keycode);
+        asked = keysDown(press.keycode);
+        down = *asked;
     } else {
         const KeyMatcherPlan::Trigger& grabbed = plan_.triggers[trigger];
         for (std::size_t modifier = 0; modifier < KeyMatcherPlan::kModifierCount; ++modifier) {
@@ -245,7 +249,8 @@ std::set<PlatformKey> X11KeyboardLayer::keysDown(KeyCode except) const {
 // is ours: every key event comes to us, frozen, in the order the server took it, and the focused
 // window gets what belongs to it afterwards, through XTest, behind the ß. So nothing typed
 // meanwhile is lost, reordered or leaked, however fast or however late the listener runs.
-void X11KeyboardLayer::startOwning(const XKeyEvent& press, KeyVerdict verdict) {
+void X11KeyboardLayer::startOwning(const XKeyEvent& press, KeyVerdict verdict,
+                                   std::optional<std::set<PlatformKey>> keysAtPress) {
     // The passive grab ends with its key's release; an active one keeps the keyboard ours.
     XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeSync, CurrentTime);
     owning_ = true;
@@ -253,23 +258,28 @@ void X11KeyboardLayer::startOwning(const XKeyEvent& press, KeyVerdict verdict) {
     firedState_ = press.state;
     log_.clear();
     // What the window has seen: the keys down before this press, which it never saw.
-    windowDown_ = keysDown(static_cast<KeyCode>(press.keycode));
+    windowDown_ =
+        keysAtPress ? std::move(*keysAtPress) : keysDown(static_cast<KeyCode>(press.keycode));
     if (verdict == KeyVerdict::Fire) {
         log_.push_back({0, false, true});
     }
 }
 
-// Lets the next frozen key event come to us; false when none was waiting.
-bool X11KeyboardLayer::takeFrozenKeyEvent(XEvent& event) {
-    if (!grabbed_) {
-        return false;  // a late key given on: the keyboard is not ours, its events not ours
-    }
-    XAllowEvents(display_, SyncKeyboard, CurrentTime);
-    XSync(display_, False);
+// Lets the frozen key events come to us, one at a time, and takes each, until none waits.
+void X11KeyboardLayer::takeFrozenKeyEvents() {
     const auto isKeyEvent = [](Display*, XEvent* candidate, XPointer) -> Bool {
         return candidate->type == KeyPress || candidate->type == KeyRelease;
     };
-    return XCheckIfEvent(display_, &event, isKeyEvent, nullptr) != 0;
+    XEvent event;
+    // Not grabbed: a late key given on, the keyboard is not ours and its events not ours.
+    while (grabbed_) {
+        XAllowEvents(display_, SyncKeyboard, CurrentTime);
+        XSync(display_, False);
+        if (!XCheckIfEvent(display_, &event, isKeyEvent, nullptr)) {
+            return;
+        }
+        consumeOwned(event.xkey);
+    }
 }
 
 void X11KeyboardLayer::consumeOwned(const XKeyEvent& key) {
@@ -309,19 +319,14 @@ std::size_t X11KeyboardLayer::playableLength() const {
     if (ending_) {
         return log_.size();
     }
-    const std::set<PlatformKey> modifiers(masks_.shiftingKeycodes.begin(),
-                                          masks_.shiftingKeycodes.end());
-    return listener::playableLength(log_, modifiers);
+    return listener::playableLength(log_, modifierKeys_);
 }
 
 // Takes every key event the server holds back. Returns true when the hotkey fired: the log then
 // waits for its text. Otherwise plays what was typed, and gives the keyboard back once no key of
 // the hotkey is down.
 bool X11KeyboardLayer::settleOwnedKeyboard() {
-    XEvent event;
-    while (takeFrozenKeyEvent(event)) {
-        consumeOwned(event.xkey);
-    }
+    takeFrozenKeyEvents();
     const std::size_t playable = playableLength();
     const auto end = log_.begin() + static_cast<std::ptrdiff_t>(playable);
     if (std::any_of(log_.begin(), end, [](const LoggedKey& key) { return key.typesText; })) {
@@ -335,11 +340,7 @@ bool X11KeyboardLayer::settleOwnedKeyboard() {
 
 // Gives the window what the log holds, as far as it can go while the keyboard is still ours.
 void X11KeyboardLayer::play() {
-    // What came meanwhile goes with it, behind the ß.
-    XEvent event;
-    while (takeFrozenKeyEvent(event)) {
-        consumeOwned(event.xkey);
-    }
+    takeFrozenKeyEvents();  // what came meanwhile goes with it, behind the ß
     const std::size_t playable = playableLength();
     if (playable == 0 && stillOwning()) {
         return;
@@ -350,8 +351,8 @@ void X11KeyboardLayer::play() {
     replay.injectorDown = {pressedForUser_.begin(), pressedForUser_.end()};
     replay.log.assign(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(playable));
     log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(playable));
-    replay.modifierKeys = {masks_.shiftingKeycodes.begin(), masks_.shiftingKeycodes.end()};
-    replay.menuKeys = {masks_.menuKeycodes.begin(), masks_.menuKeycodes.end()};
+    replay.modifierKeys = modifierKeys_;
+    replay.menuKeys = menuKeys_;
     replay.neutralKey = typer_->neutralKeycode();
     // Modifiers go down again after the text only for keys the user's keyboard holds (asked of
     // the keyboards themselves: their events may still wait in the server).
@@ -640,10 +641,11 @@ void X11KeyboardLayer::giveOnLateKey(const XKeyEvent& key) {
 void X11KeyboardLayer::waitingKeyPress(const XKeyEvent& press) {
     const X11HotkeyGrabs::Grab* grab =
         grabs_->match(static_cast<KeyCode>(press.keycode), press.state);
+    std::optional<std::set<PlatformKey>> keysAtPress;
     const KeyVerdict verdict =
-        grab != nullptr ? decidePress(press, grab->trigger) : KeyVerdict::Pass;
+        grab != nullptr ? decidePress(press, grab->trigger, keysAtPress) : KeyVerdict::Pass;
     if (verdict == KeyVerdict::Fire || verdict == KeyVerdict::HoldBack) {
-        startOwning(press, verdict);
+        startOwning(press, verdict, std::move(keysAtPress));
     } else {
         grabs_->decide(false, press.time);
     }

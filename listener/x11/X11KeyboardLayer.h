@@ -46,11 +46,14 @@ private:
     void rearmAfter(XEvent& change);
     bool isKeyboardChange(XEvent& event) const;
     std::set<PlatformKey> keysDown(KeyCode except) const;
-    KeyVerdict decidePress(const XKeyEvent& press, std::size_t trigger);
+    // `asked`: the keys down at the press, when the decision had to ask for them.
+    KeyVerdict decidePress(const XKeyEvent& press, std::size_t trigger,
+                           std::optional<std::set<PlatformKey>>& asked);
     void waitingKeyPress(const XKeyEvent& press);
     void giveOnLateKey(const XKeyEvent& key);
-    void startOwning(const XKeyEvent& press, KeyVerdict verdict);
-    bool takeFrozenKeyEvent(XEvent& event);
+    void startOwning(const XKeyEvent& press, KeyVerdict verdict,
+                     std::optional<std::set<PlatformKey>> keysAtPress);
+    void takeFrozenKeyEvents();
     void consumeOwned(const XKeyEvent& key);
     bool stillOwning() const;
     bool settleOwnedKeyboard();
@@ -78,6 +81,8 @@ private:
     KeyMatcher matcher_{KeyMatcherPlan{}};
     bool decisionNeedsKeys_ = false;  // more than the press's modifier state decides about it
     X11ModifierMasks masks_;
+    std::set<PlatformKey> modifierKeys_;  // masks_'s keys, as the matcher and the replay take them
+    std::set<PlatformKey> menuKeys_;
     unsigned firedState_ = 0;  // the modifier state of the press that fired
     X11PhysicalKeyboard physical_;
     std::unique_ptr<X11HotkeyGrabs> grabs_;
