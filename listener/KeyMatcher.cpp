@@ -23,12 +23,14 @@ std::vector<PlatformKey> keysOf(const std::vector<PlatformKeyLocation>& location
 
 KeyMatcherPlan planKeyMatcher(
     const std::vector<HotkeyTrigger>& triggers,
-    const std::function<std::vector<PlatformKeyLocation>(const state::Key&)>& locate) {
+    const std::function<std::vector<PlatformKeyLocation>(const state::Key&)>& locate,
+    std::vector<PlatformKey> levelThreeKeys) {
     KeyMatcherPlan plan;
     for (std::size_t modifier = 0; modifier < KeyMatcherPlan::kModifierCount; ++modifier) {
         plan.modifierKeys[modifier] =
             keysOf(locate(state::Key{static_cast<state::ModifierKey>(modifier)}));
     }
+    plan.levelThreeKeys = std::move(levelThreeKeys);
     for (const HotkeyTrigger& trigger : triggers) {
         KeyMatcherPlan::Trigger base;
         base.keyIsModifier = std::holds_alternative<state::ModifierKey>(trigger.key);
@@ -42,20 +44,29 @@ KeyMatcherPlan planKeyMatcher(
                 base.held.push_back({keysOf(locate(held.key)), held.count});
             }
         }
-        // A character found only on the shifted level needs Shift as well.
-        KeyMatcherPlan::Trigger plain = base;
-        KeyMatcherPlan::Trigger shifted = base;
-        auto& shiftCount = shifted.modifiers[static_cast<std::size_t>(state::ModifierKey::Shift)];
-        shiftCount = std::max(shiftCount, 1);
+        // A character found only on a higher level needs Shift, AltGr or both as well: one
+        // trigger for each way of reaching it, plain first.
+        std::array<KeyMatcherPlan::Trigger, 4> byLevel{base, base, base, base};
+        for (std::size_t level = 0; level < byLevel.size(); ++level) {
+            if ((level & 1) != 0) {
+                auto& shift =
+                    byLevel[level].modifiers[static_cast<std::size_t>(state::ModifierKey::Shift)];
+                shift = std::max(shift, 1);
+            }
+            byLevel[level].needsLevelThree = (level & 2) != 0;
+        }
         for (const PlatformKeyLocation& location : locate(trigger.key)) {
-            auto& into = location.needsShift && !base.keyIsModifier ? shifted : plain;
+            const bool chooses = !base.keyIsModifier;
+            const std::size_t level = (chooses && location.needsShift ? 1 : 0) |
+                                      (chooses && location.needsLevelThree ? 2 : 0);
+            auto& into = byLevel[level];
             if (!contains(into.keys, location.key)) {
                 into.keys.push_back(location.key);
             }
         }
-        for (auto* made : {&plain, &shifted}) {
-            if (!made->keys.empty()) {
-                plan.triggers.push_back(std::move(*made));
+        for (auto& made : byLevel) {
+            if (!made.keys.empty()) {
+                plan.triggers.push_back(std::move(made));
             }
         }
     }
@@ -77,6 +88,12 @@ bool KeyMatcher::modifiersMatch(const KeyMatcherPlan::Trigger& trigger, Platform
         if (wanted == 0 ? down != 0 : down < wanted) {
             return false;
         }
+    }
+    const bool levelThreeDown =
+        std::any_of(plan_.levelThreeKeys.begin(), plan_.levelThreeKeys.end(),
+                    [&](PlatformKey key) { return key != pressed && down_.count(key) > 0; });
+    if (levelThreeDown != trigger.needsLevelThree) {
+        return false;
     }
     return true;
 }

@@ -29,23 +29,30 @@ struct KeyMatcherPlan {
         std::array<int, kModifierCount> modifiers{};
         std::vector<HeldGroup> held;  // ...and these keys are held too
         bool keyIsModifier = false;   // a modifier's press completes it ("ctrl + shift")
+        // The key types the hotkey's character only on its third level: AltGr must be held.
+        // Otherwise no AltGr key may be, since with it the key types another character.
+        bool needsLevelThree = false;
     };
 
     std::vector<Trigger> triggers;
     std::array<std::vector<PlatformKey>, kModifierCount> modifierKeys;  // both keys of each
+    std::vector<PlatformKey> levelThreeKeys;  // AltGr: the keys that choose a third level
 };
 
 // Where a key of the hotkey is on the system's keyboard.
 struct PlatformKeyLocation {
     PlatformKey key;
-    bool needsShift = false;  // it types the hotkey's character only with Shift
+    bool needsShift = false;       // it types the hotkey's character only with Shift
+    bool needsLevelThree = false;  // ...only with AltGr
 };
 
-// The plan for a hotkey's triggers, given where each of its keys is. A trigger key that is found
-// nowhere gives no trigger.
+// The plan for a hotkey's triggers, given where each of its keys is and which keys are AltGr
+// keys (none where the system has no such key of its own). A trigger key that is found nowhere
+// gives no trigger.
 KeyMatcherPlan planKeyMatcher(
     const std::vector<HotkeyTrigger>& triggers,
-    const std::function<std::vector<PlatformKeyLocation>(const state::Key&)>& locate);
+    const std::function<std::vector<PlatformKeyLocation>(const state::Key&)>& locate,
+    std::vector<PlatformKey> levelThreeKeys = {});
 
 // What becomes of one key event.
 enum class KeyVerdict {

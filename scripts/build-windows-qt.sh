@@ -34,6 +34,13 @@ options=(
     # (OpenGL stays: the Windows platform plugin of 6.4 does not build without it.)
     -DFEATURE_concurrent=OFF -DFEATURE_printsupport=OFF
     -DFEATURE_vulkan=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF
+    # Text shaping beyond what the Windows and FreeType engines do alone (the programs show short
+    # Latin texts), the Markdown and ODF writers and readers, PDF output, the Direct2D platform
+    # plugin (a second copy of the Windows one) and the Vista style (the programs use Fusion).
+    # FreeType stays: the offscreen platform the widget tests run on needs it.
+    -DFEATURE_harfbuzz=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
+    -DFEATURE_textodfwriter=OFF -DFEATURE_pdf=OFF -DFEATURE_direct2d=OFF
+    -DFEATURE_style_windowsvista=OFF
 )
 toolchain_hash=$(sha256sum "$root/cmake/mingw-w64-x86_64.cmake" | cut -c1-8)
 key_hash=$(printf '%s\n' "${options[@]}" "$toolchain_hash" | sha256sum | cut -c1-12)
@@ -96,7 +103,7 @@ cmake -G Ninja -S "$source_dir" -B "$build_dir" \
     "${options[@]}" >"$cache/$key/configure.log" 2>&1 ||
     fail "configuring Qt failed; see $cache/$key/configure.log"
 
-step "building (about 1,100 steps; half an hour or more on two cores)"
+step "building (about 970 steps; some 20 minutes on two cores)"
 cmake --build "$build_dir" -j"$jobs" >"$cache/$key/build.log" 2>&1 ||
     fail "building Qt failed; the end of $cache/$key/build.log says where"
 

@@ -175,7 +175,9 @@ void HotkeyRecorderField::keyPressEvent(QKeyEvent* event) {
         cancelRecording();
         return;
     }
-    const RecordedKey key = RecordedKey::fromEvent(*event);
+    const bool levelChosen = std::any_of(heldKeys_.begin(), heldKeys_.end(),
+                                         [](const RecordedKey& held) { return held.choosesLevel; });
+    const RecordedKey key = RecordedKey::fromEvent(*event, levelChosen);
     if (!contains(pressedKeys_, key)) {
         pressedKeys_.push_back(key);
     }

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "HotkeyText.h"
+#include "hotkey/KeyCharacter.h"
 #include "hotkey/KeySide.h"
 
 namespace zelvar::gui {
@@ -171,15 +172,27 @@ std::optional<Key> vocabularyKey(const QKeyEvent& event) {
 
 }  // namespace
 
-RecordedKey RecordedKey::fromEvent(const QKeyEvent& event) {
-    return RecordedKey{event.nativeScanCode(), event.key(), isRightHandKey(event),
-                       vocabularyKey(event)};
+RecordedKey RecordedKey::fromEvent(const QKeyEvent& event, bool levelChosen) {
+    RecordedKey recorded{event.nativeScanCode(), event.key(), isRightHandKey(event),
+                         vocabularyKey(event)};
+    recorded.choosesLevel = event.key() == Qt::Key_AltGr;
+    if (levelChosen && recorded.key && std::holds_alternative<CharacterKey>(*recorded.key)) {
+        if (const auto character = typedCharacter(event)) {
+            if (auto typed = characterKey(static_cast<int>(*character))) {
+                recorded.key = typed;
+            }
+        }
+    }
+    return recorded;
 }
 
 QString hotkeyText(const std::vector<RecordedKey>& keys) {
     std::vector<std::string> names;
     names.reserve(keys.size());
     for (const RecordedKey& recorded : keys) {
+        if (recorded.choosesLevel) {
+            continue;
+        }
         names.push_back(recorded.key ? state::keyName(*recorded.key) : std::string());
     }
     return QString::fromStdString(state::joinHotkeyText(names));

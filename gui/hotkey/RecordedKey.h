@@ -20,8 +20,12 @@ struct RecordedKey {
     int qtKey = 0;
     bool rightHand = false;
     std::optional<state::Key> key;
+    // AltGr: it chooses the level of the key pressed with it, whose character names that key; it
+    // is no key of the hotkey text itself.
+    bool choosesLevel = false;
 
-    static RecordedKey fromEvent(const QKeyEvent& event);
+    // `levelChosen`: AltGr is held, so a character key is named by what it types.
+    static RecordedKey fromEvent(const QKeyEvent& event, bool levelChosen = false);
 
     friend bool operator==(const RecordedKey& a, const RecordedKey& b) {
         if (a.scanCode != 0 && b.scanCode != 0) {
@@ -32,7 +36,7 @@ struct RecordedKey {
 };
 
 // The hotkey text of keys in the order given: their names joined, none merged. A key without a
-// name leaves an empty name between its neighbours.
+// name leaves an empty name between its neighbours; AltGr leaves none.
 QString hotkeyText(const std::vector<RecordedKey>& keys);
 
 }  // namespace zelvar::gui

@@ -75,6 +75,10 @@ void X11KeyboardLayer::connect() {
     if (XkbQueryExtension(display_, &opcode, &xkbEventBase_, &errorBase, &major, &minor)) {
         const unsigned long changes = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
         XkbSelectEvents(display_, XkbUseCoreKbd, changes, changes);
+        // A switch of layout makes other keys the hotkey's. (A grabbed press reports the core
+        // state, without the group, so the group is followed here.)
+        XkbSelectEventDetails(display_, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask,
+                              XkbGroupStateMask);
         // Auto-repeat then sends no releases between repeats, so one held press stays one press.
         Bool detectable = False;
         XkbSetDetectableAutoRepeat(display_, True, &detectable);
@@ -141,40 +145,40 @@ void X11KeyboardLayer::arm(Arming why) {
     menuKeys_ = {masks_.menuKeycodes.begin(), masks_.menuKeycodes.end()};
 
     // A key that typing gave a character of its own is not the layout's: a hotkey of that
-    // character has no key.
-    const auto locate = [&](const state::Key& key) {
-        std::vector<PlatformKeyLocation> found;
-        for (const auto& location : map.locate(keyPatternFor(key))) {
-            if (!typer_->assigned(location.keycode)) {
-                found.push_back({location.keycode, location.needsShift});
+    // character has no key. A character is the key's that types it in the active group, with
+    // Shift or AltGr as its level needs.
+    const unsigned levelChoosers = masks_.shift | masks_.levelThree;
+    const auto locatorFor = [&](int group) {
+        return [&, group](const state::Key& key) {
+            std::vector<PlatformKeyLocation> found;
+            for (const auto& location : map.locate(keyPatternFor(key), group, levelChoosers)) {
+                if (!typer_->assigned(location.keycode)) {
+                    found.push_back({location.keycode,
+                                     (location.levelModifiers & masks_.shift) != 0,
+                                     (location.levelModifiers & masks_.levelThree) != 0});
+                }
             }
-        }
-        return found;
+            return found;
+        };
     };
     std::string missingKey;
     for (const HotkeyTrigger& trigger : triggers_) {
-        if (locate(trigger.key).empty()) {
+        if (locatorFor(0)(trigger.key).empty()) {
             missingKey = state::keyName(trigger.key);
         }
     }
-    plan_ = planKeyMatcher(triggers_, locate);
-    matcher_.setPlan(plan_);
-    std::vector<X11HotkeyGrabs::Grab> grabs;
-    decisionNeedsKeys_ = false;
-    for (std::size_t index = 0; index < plan_.triggers.size(); ++index) {
-        const KeyMatcherPlan::Trigger& trigger = plan_.triggers[index];
-        unsigned modifiers = 0;
-        for (std::size_t modifier = 0; modifier < KeyMatcherPlan::kModifierCount; ++modifier) {
-            if (trigger.modifiers[modifier] > 0) {
-                modifiers |= masks_.maskOf(static_cast<state::ModifierKey>(modifier));
-            }
-            decisionNeedsKeys_ = decisionNeedsKeys_ || trigger.modifiers[modifier] > 1;
-        }
-        decisionNeedsKeys_ = decisionNeedsKeys_ || !trigger.held.empty();
-        for (const PlatformKey key : trigger.keys) {
-            grabs.push_back({static_cast<KeyCode>(key), modifiers, index});
-        }
+    const std::vector<PlatformKey> levelThreeKeys(masks_.levelThreeKeycodes.begin(),
+                                                  masks_.levelThreeKeycodes.end());
+    plans_.clear();
+    for (int group = 0; group < map.groupCount(); ++group) {
+        plans_.push_back(planKeyMatcher(triggers_, locatorFor(group), levelThreeKeys));
     }
+    XkbStateRec state{};
+    XkbGetState(display_, XkbUseCoreKbd, &state);
+    activeGroup_ = state.group % static_cast<int>(plans_.size());
+    const KeyMatcherPlan& plan = plans_[static_cast<std::size_t>(activeGroup_)];
+    matcher_.setPlan(plan);
+    const std::vector<X11HotkeyGrabs::Grab> grabs = grabsOf(plan);
     if (!missingKey.empty()) {
         const std::string problem = "hotkey " + quotedForReport(hotkey_) + ": no key types " +
                                     quotedForReport(missingKey) + " on the current keyboard layout";
@@ -194,14 +198,7 @@ void X11KeyboardLayer::arm(Arming why) {
     if (why == Arming::AfterKeyboardChange && !keysMissing_ && grabs_->holds(grabs, masks_.locks)) {
         return;
     }
-    // Synchronous: events after a press wait in the server until we have decided about it, so
-    // that nothing typed meanwhile is lost or reordered.
-    bool grabbed = grabs_->grab(grabs, masks_.locks);
-    if (!grabbed && firstTime &&
-        handover_->borrowFromCurrentListener(std::chrono::milliseconds(2000))) {
-        grabbed = grabs_->grab(grabs, masks_.locks);
-    }
-    if (!grabbed) {
+    if (!grabFor(grabs, firstTime)) {
         throw hotkeyInUseFailure(hotkey_);
     }
     const bool wasMissing = keysMissing_;
@@ -209,6 +206,72 @@ void X11KeyboardLayer::arm(Arming why) {
     if (why == Arming::AfterKeyboardChange || wasMissing) {
         diagnostics_.line("Keyboard mapping changed; listening for hotkey " +
                           quotedForReport(hotkey_) + " again");
+    }
+}
+
+// The grabs that catch the plan's triggers, each key with the modifiers its trigger needs.
+std::vector<X11HotkeyGrabs::Grab> X11KeyboardLayer::grabsOf(const KeyMatcherPlan& plan) {
+    std::vector<X11HotkeyGrabs::Grab> grabs;
+    decisionNeedsKeys_ = false;
+    for (std::size_t index = 0; index < plan.triggers.size(); ++index) {
+        const KeyMatcherPlan::Trigger& trigger = plan.triggers[index];
+        unsigned modifiers = trigger.needsLevelThree ? masks_.levelThree : 0;
+        for (std::size_t modifier = 0; modifier < KeyMatcherPlan::kModifierCount; ++modifier) {
+            if (trigger.modifiers[modifier] > 0) {
+                modifiers |= masks_.maskOf(static_cast<state::ModifierKey>(modifier));
+            }
+            decisionNeedsKeys_ = decisionNeedsKeys_ || trigger.modifiers[modifier] > 1;
+        }
+        decisionNeedsKeys_ = decisionNeedsKeys_ || !trigger.held.empty();
+        for (const PlatformKey key : trigger.keys) {
+            grabs.push_back({static_cast<KeyCode>(key), modifiers, index});
+        }
+    }
+    return grabs;
+}
+
+// Synchronous: events after a press wait in the server until we have decided about it, so that
+// nothing typed meanwhile is lost or reordered. At the start, keys an older listener holds are
+// borrowed from it.
+bool X11KeyboardLayer::grabFor(const std::vector<X11HotkeyGrabs::Grab>& grabs, bool mayBorrow) {
+    bool grabbed = grabs_->grab(grabs, masks_.locks);
+    if (!grabbed && mayBorrow &&
+        handover_->borrowFromCurrentListener(std::chrono::milliseconds(2000))) {
+        grabbed = grabs_->grab(grabs, masks_.locks);
+    }
+    return grabbed;
+}
+
+std::optional<int> X11KeyboardLayer::groupChange(XEvent& event) const {
+    if (xkbEventBase_ < 0 || event.type != xkbEventBase_) {
+        return std::nullopt;
+    }
+    const auto& state = reinterpret_cast<XkbStateNotifyEvent&>(event);
+    if (state.xkb_type != XkbStateNotify || (state.changed & XkbGroupStateMask) == 0) {
+        return std::nullopt;
+    }
+    return state.group;
+}
+
+// The user switched layouts: the keys that type the hotkey's characters now are its keys.
+void X11KeyboardLayer::followGroup(int group) {
+    if (plans_.empty()) {
+        return;
+    }
+    group %= static_cast<int>(plans_.size());
+    if (group == activeGroup_) {
+        return;
+    }
+    activeGroup_ = group;
+    const KeyMatcherPlan& plan = plans_[static_cast<std::size_t>(group)];
+    matcher_.setPlan(plan);
+    if (handedOver_ || handover_->isLent() || keysMissing_) {
+        return;
+    }
+    const std::vector<X11HotkeyGrabs::Grab> grabs = grabsOf(plan);
+    if (!grabs_->holds(grabs, masks_.locks) && !grabFor(grabs, false)) {
+        reports_.line("quorvel: hotkey " + quotedForReport(hotkey_) +
+                      " is in use by another program in this keyboard layout");
     }
 }
 
@@ -223,11 +286,15 @@ KeyVerdict X11KeyboardLayer::decidePress(const XKeyEvent& press, std::size_t tri
         asked = keysDown(press.keycode);
         down = *asked;
     } else {
-        const KeyMatcherPlan::Trigger& grabbed = plan_.triggers[trigger];
+        const KeyMatcherPlan& plan = plans_[static_cast<std::size_t>(activeGroup_)];
+        const KeyMatcherPlan::Trigger& grabbed = plan.triggers[trigger];
         for (std::size_t modifier = 0; modifier < KeyMatcherPlan::kModifierCount; ++modifier) {
-            if (grabbed.modifiers[modifier] > 0 && !plan_.modifierKeys[modifier].empty()) {
-                down.insert(plan_.modifierKeys[modifier].front());
+            if (grabbed.modifiers[modifier] > 0 && !plan.modifierKeys[modifier].empty()) {
+                down.insert(plan.modifierKeys[modifier].front());
             }
+        }
+        if (grabbed.needsLevelThree && !plan.levelThreeKeys.empty()) {
+            down.insert(plan.levelThreeKeys.front());
         }
     }
     matcher_.resync(down);
@@ -546,6 +613,10 @@ bool X11KeyboardLayer::lendIfAsked(const XEvent& event) {
 void X11KeyboardLayer::handleOther(XEvent& event) {
     if (const auto raw = physical_.handle(event)) {
         noteRaw(*raw);
+        return;
+    }
+    if (const auto group = groupChange(event)) {
+        followGroup(*group);
         return;
     }
     // (Whether the borrower has gone is asked once: the asking settles it.)

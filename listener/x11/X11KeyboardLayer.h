@@ -45,6 +45,10 @@ private:
     void drainKeyboardChanges();
     void rearmAfter(XEvent& change);
     bool isKeyboardChange(XEvent& event) const;
+    std::optional<int> groupChange(XEvent& event) const;
+    void followGroup(int group);
+    std::vector<X11HotkeyGrabs::Grab> grabsOf(const KeyMatcherPlan& plan);
+    bool grabFor(const std::vector<X11HotkeyGrabs::Grab>& grabs, bool mayBorrow);
     std::set<PlatformKey> keysDown(KeyCode except) const;
     // `asked`: the keys down at the press, when the decision had to ask for them.
     KeyVerdict decidePress(const XKeyEvent& press, std::size_t trigger,
@@ -77,7 +81,8 @@ private:
     bool keysMissing_ = false;  // the layout has no key for part of the hotkey: nothing is grabbed
     std::string hotkey_;
     std::vector<HotkeyTrigger> triggers_;
-    KeyMatcherPlan plan_;
+    std::vector<KeyMatcherPlan> plans_;  // one for each keyboard group (layout)
+    int activeGroup_ = 0;                // the group in use: its plan decides, its keys are grabbed
     KeyMatcher matcher_{KeyMatcherPlan{}};
     bool decisionNeedsKeys_ = false;  // more than the press's modifier state decides about it
     X11ModifierMasks masks_;

@@ -8,18 +8,27 @@
 
 namespace zelvar::listener {
 
-// A snapshot of the core keyboard mapping: which keysyms each keycode carries.
+// A snapshot of the keyboard's XKB mapping: for every keycode, its groups (layouts), each with
+// the keysym of every level and the modifiers that choose that level.
 class X11KeyboardMap {
 public:
     struct Location {
         KeyCode keycode;
-        bool needsShift;  // found only on the shifted level of the first group
+        unsigned
+            levelModifiers;  // the modifier bits that choose the level typing it (Shift, AltGr)
+        friend bool operator==(const Location&, const Location&) = default;
     };
 
     static X11KeyboardMap read(Display* display);
 
-    // Every keycode carrying the key in the first group, or in any group as a fallback.
-    std::vector<Location> locate(const X11KeyPattern& pattern) const;
+    // How many groups the keyboard has (at least 1).
+    int groupCount() const { return groupCount_; }
+
+    // Every keycode carrying the key in `group`, at a level that `levelChoosers` can reach; where
+    // no key of that group carries it, every keycode carrying it in another group. The first
+    // level of a key that carries it counts.
+    std::vector<Location> locate(const X11KeyPattern& pattern, int group,
+                                 unsigned levelChoosers) const;
 
     // A keycode whose every keysym is `keysym`, or 0.
     KeyCode keycodeTypingOnly(KeySym keysym) const;
@@ -28,12 +37,23 @@ public:
     KeyCode unusedKeycode() const;
 
 private:
-    KeySym at(int keycode, int column) const;
+    struct Level {
+        KeySym keysym = NoSymbol;
+        std::vector<unsigned> choosers;  // each of these modifier sets selects the level
+    };
+    struct Key {
+        std::vector<std::vector<Level>> groups;
+        int outOfRange = 0;  // XkbWrapIntoRange, XkbClampIntoRange or XkbRedirectIntoRange
+        int redirectTo = 0;
+    };
+
+    const std::vector<Level>* levelsOf(int keycode, int group) const;
+    void locateIn(const X11KeyPattern& pattern, int group, bool anyGroup, unsigned levelChoosers,
+                  std::vector<Location>& found) const;
 
     int minKeycode_ = 0;
-    int maxKeycode_ = 0;
-    int keysymsPerKeycode_ = 0;
-    std::vector<KeySym> keysyms_;
+    std::vector<Key> keys_;
+    int groupCount_ = 1;
 };
 
 }  // namespace zelvar::listener

@@ -49,6 +49,12 @@ X11ModifierMasks X11ModifierMasks::read(Display* display) {
         masks.meta = Mod4Mask;
     }
     masks.locks |= bitHolding({XK_Num_Lock}) | bitHolding({XK_Scroll_Lock});
+    masks.levelThree = bitHolding({XK_ISO_Level3_Shift});
+    // A bit that also stands for one of the hotkey's modifiers cannot choose a level of its own.
+    if ((masks.levelThree & (masks.ctrl | masks.shift | masks.alt | masks.meta | masks.locks)) !=
+        0) {
+        masks.levelThree = 0;
+    }
     for (int modifier = 0; modifier < 8; ++modifier) {
         if ((masks.locks & (1u << modifier)) != 0) {
             continue;
@@ -61,6 +67,9 @@ X11ModifierMasks X11ModifierMasks::read(Display* display) {
             masks.shiftingKeycodes.push_back(code);
             if (((masks.alt | masks.meta) & (1u << modifier)) != 0) {
                 masks.menuKeycodes.push_back(code);
+            }
+            if ((masks.levelThree & (1u << modifier)) != 0) {
+                masks.levelThreeKeycodes.push_back(code);
             }
         }
     }

@@ -15,8 +15,10 @@ struct X11ModifierMasks {
     unsigned alt = 0;
     unsigned meta = 0;
     unsigned locks = LockMask;  // Caps Lock, Num Lock and Scroll Lock: ignored when matching
-    std::vector<KeyCode> shiftingKeycodes;  // every keycode that sets a bit other than a lock's
-    std::vector<KeyCode> menuKeycodes;      // the Alt and Super keys: alone, they open menus
+    unsigned levelThree = 0;    // AltGr's bit: with it a key types its third level
+    std::vector<KeyCode> shiftingKeycodes;    // every keycode that sets a bit other than a lock's
+    std::vector<KeyCode> menuKeycodes;        // the Alt and Super keys: alone, they open menus
+    std::vector<KeyCode> levelThreeKeycodes;  // the keys that set levelThree and no other bit
 
     unsigned maskOf(state::ModifierKey modifier) const;
 

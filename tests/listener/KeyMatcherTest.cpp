@@ -17,8 +17,9 @@ using state::Key;
 using state::ModifierKey;
 
 const std::map<std::string, PlatformKey> kKeys = {
-    {"ctrl", 37},   {"rctrl", 105}, {"shift", 50}, {"rshift", 62}, {"alt", 64}, {"ralt", 108},
-    {"super", 133}, {"a", 38},      {"b", 56},     {"c", 54},      {"s", 39},   {"2", 11}};
+    {"ctrl", 37},  {"rctrl", 105}, {"shift", 50}, {"rshift", 62}, {"alt", 64},
+    {"ralt", 108}, {"super", 133}, {"a", 38},     {"b", 56},      {"c", 54},
+    {"s", 39},     {"2", 11},      {"q", 24},     {"altgr", 92}};
 
 // A US layout: both keys of each modifier, and each letter and digit on its own key; "@" is the
 // shifted 2.
@@ -185,6 +186,30 @@ TEST(KeyMatcherPlan, MakesATriggerForEachWayAKeyIsTyped) {
     EXPECT_EQ(plan.triggers[1].keys, std::vector<PlatformKey>{11});
     EXPECT_EQ(plan.triggers[1].modifiers[1], 1);
     EXPECT_EQ(plan.modifierKeys[0], (std::vector<PlatformKey>{37, 105}));
+}
+
+// A German layout's @ is AltGr + Q: the hotkey is Ctrl with AltGr + Q, never plain Ctrl + Q
+// (every program's own shortcut), and AltGr counts only where the character needs it.
+TEST(KeyMatcher, ACharacterOnTheThirdLevelFiresOnlyWithAltGr) {
+    const auto locateOnGermanKeyboard = [](const Key& key) {
+        if (key == Key{CharacterKey{U'@'}}) {
+            return std::vector<PlatformKeyLocation>{{24, false, true}};
+        }
+        if (key == Key{CharacterKey{U'q'}}) {
+            return std::vector<PlatformKeyLocation>{{24}};
+        }
+        return locateOnUsKeyboard(key);
+    };
+    const auto matcherOnGermanKeyboard = [&](const std::string& hotkey) {
+        return KeyMatcher(planKeyMatcher(planHotkeyTriggers(parseHotkeyCombination(hotkey)),
+                                         locateOnGermanKeyboard, {92}));
+    };
+    KeyMatcher at = matcherOnGermanKeyboard("ctrl + @");
+    EXPECT_EQ(decide(at, "+ctrl +q -q"), "P P P");
+    EXPECT_EQ(decide(at, "+altgr +q -q -altgr"), "P F S P");
+    KeyMatcher q = matcherOnGermanKeyboard("ctrl + q");
+    EXPECT_EQ(decide(q, "+ctrl +altgr +q -q -altgr"), "P P P P P");
+    EXPECT_EQ(decide(q, "+q -q -ctrl"), "F S P");
 }
 
 TEST(KeyMatcherPlan, AKeyFoundNowhereGivesNoTrigger) {

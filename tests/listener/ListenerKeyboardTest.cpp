@@ -439,6 +439,112 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"RussianGroupActive", "us,ru", 1, "ctrl + alt + a", XK_a}),
     [](const auto& info) { return info.param.name; });
 
+// A character is the key's that types it in the active group, at the level its modifiers choose:
+// the key pressed for the hotkey fires, the key that types the character elsewhere (another
+// group, another level) is the window's. Keys are named by what they type on a US keyboard;
+// AltGr by the US keyboard's own third-level key (its right Alt is Alt there, which the nested
+// server would mirror as a held Alt).
+struct GroupLevelCase {
+    std::string name;
+    std::string layout;
+    unsigned group;  // locked once the listener is listening
+    std::string hotkey;
+    std::vector<KeySym> fires;   // held in this order, the last one tapped
+    KeySym hotkeyKeysym;         // what that key types there: it never arrives
+    std::vector<KeySym> passes;  // the same, for the combination that is the window's
+    KeySym arrives;              // what the window gets of it
+};
+
+void PrintTo(const GroupLevelCase& level, std::ostream* out) {
+    *out << level.layout << " group " << level.group << " \"" << level.hotkey << '"';
+}
+
+class GroupsAndLevels : public ListenerKeyboardTest,
+                        public ::testing::WithParamInterface<GroupLevelCase> {
+protected:
+    void pressCombination(const std::vector<KeySym>& keys) {
+        for (std::size_t index = 0; index + 1 < keys.size(); ++index) {
+            press(keys[index]);
+        }
+        tap(keys.back());
+        for (std::size_t index = keys.size() - 1; index-- > 0;) {
+            release(keys[index]);
+        }
+    }
+};
+
+TEST_P(GroupsAndLevels, TheKeyThatTypesTheCharacterNowIsTheHotkey) {
+    const GroupLevelCase& param = GetParam();
+    ASSERT_TRUE(server->setLayout(param.layout));
+    auto* listener = startListener(param.hotkey);
+    // The listener follows a switch of layout as it is told of it; a person's next key comes
+    // later than that.
+    server->lockGroup(param.group);
+    std::this_thread::sleep_for(200ms);
+    pressCombination(param.fires);
+    const std::vector<Press> fired = settle();
+    expectCleanSharpS(fired, 1, param.hotkeyKeysym);
+    receiver->clear();
+    pressCombination(param.passes);
+    const std::vector<Press>& passed = settle();
+    EXPECT_EQ(countKeysym(passed, XK_ssharp), 0) << describe(passed);
+    EXPECT_EQ(countKeysym(passed, param.arrives), 1) << describe(passed);
+    EXPECT_TRUE(listener->running()) << listener->errors();
+    server->lockGroup(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboards, GroupsAndLevels,
+                         ::testing::Values(GroupLevelCase{"GermanGroupActive",
+                                                          "us,de",
+                                                          1,
+                                                          "ctrl + alt + z",
+                                                          {XK_Control_L, XK_Alt_L, XK_y},
+                                                          XK_z,
+                                                          {XK_Control_L, XK_Alt_L, XK_z},
+                                                          XK_y},
+                                           GroupLevelCase{"FrenchGroupActive",
+                                                          "us,fr",
+                                                          1,
+                                                          "ctrl + alt + a",
+                                                          {XK_Control_L, XK_Alt_L, XK_q},
+                                                          XK_a,
+                                                          {XK_Control_L, XK_Alt_L, XK_a},
+                                                          XK_q},
+                                           GroupLevelCase{"USGroupActive",
+                                                          "us,de",
+                                                          0,
+                                                          "ctrl + alt + z",
+                                                          {XK_Control_L, XK_Alt_L, XK_z},
+                                                          XK_z,
+                                                          {XK_Control_L, XK_Alt_L, XK_y},
+                                                          XK_y},
+                                           GroupLevelCase{"AltGrCharacter",
+                                                          "de",
+                                                          0,
+                                                          "ctrl + @",
+                                                          {XK_Control_L, XK_ISO_Level3_Shift, XK_q},
+                                                          XK_at,
+                                                          {XK_Control_L, XK_q},
+                                                          XK_q},
+                                           GroupLevelCase{
+                                               "AltGrCharacterWithAlt",
+                                               "de",
+                                               0,
+                                               "ctrl + alt + \xE2\x82\xAC",
+                                               {XK_Control_L, XK_Alt_L, XK_ISO_Level3_Shift, XK_e},
+                                               XK_EuroSign,
+                                               {XK_Control_L, XK_Alt_L, XK_e},
+                                               XK_e},
+                                           GroupLevelCase{"PlainLetterNotWithAltGr",
+                                                          "de",
+                                                          0,
+                                                          "ctrl + q",
+                                                          {XK_Control_L, XK_q},
+                                                          XK_q,
+                                                          {XK_Control_L, XK_ISO_Level3_Shift, XK_q},
+                                                          XK_at}),
+                         [](const auto& info) { return info.param.name; });
+
 // Real keyboards report keys that change together in one report: two key events 0 to 3 ms apart
 // are ordinary typing. Each case is typed at several gaps between its events, and once with the
 // listener held up (stopped, as on a busy machine) while the keys are typed.

@@ -155,6 +155,16 @@ private slots:
             << Events{{true, kControlLeft}, {true, kSpace}, {false, kSpace}, {false, kControlLeft}}
             << "ctrl +  "
             << "ctrl +  ";
+        QTest::newRow("AltGr chooses the character, and is no key of its own")
+            << Events{{true, kControlLeft},  {true, kAltGr},  {true, kEuroSignOnE},
+                      {false, kEuroSignOnE}, {false, kAltGr}, {false, kControlLeft}}
+            << "ctrl + \u20ac"
+            << "ctrl + \u20ac";
+        QTest::newRow("AltGr lets go before the key it chose")
+            << Events{{true, kControlLeft}, {true, kAltGr}, {true, kAtSignOnQ},
+                      {false, kAltGr},      {false, kQ},    {false, kControlLeft}}
+            << "ctrl + @"
+            << "ctrl + @";
         QTest::newRow("five keys")
             << Events{{true, kControlLeft}, {true, kAltLeft},    {true, kShiftLeft},
                       {true, kA},           {true, kB},          {false, kB},

@@ -32,5 +32,11 @@ inline const PhysicalKey kTab{Qt::Key_Tab, 23, 0xff09};
 inline const PhysicalKey kEscape{Qt::Key_Escape, 9, 0xff1b};
 inline const PhysicalKey kSpace{Qt::Key_Space, 65, ' ', Qt::NoModifier, " "};
 inline const PhysicalKey kLaunchMail{Qt::Key_LaunchMail, 163, 0x1008ff19};
+// A German keyboard's AltGr and keys it chooses the third level of: while Control is held Qt gives
+// E for the € key; the keysym is the character.
+inline const PhysicalKey kAltGr{Qt::Key_AltGr, 108, 0xfe03};
+inline const PhysicalKey kEuroSignOnE{Qt::Key_E, 26, 0x20ac};
+inline const PhysicalKey kAtSignOnQ{Qt::Key_At, 24, '@'};
+inline const PhysicalKey kQ{Qt::Key_Q, 24, 'q'};
 
 }  // namespace zelvar::gui::testing
