@@ -36,10 +36,12 @@ options=(
     -DFEATURE_vulkan=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF
     # Text shaping beyond what the Windows and FreeType engines do alone (the programs show short
     # Latin texts), the Markdown and ODF writers and readers, PDF output, the Direct2D platform
-    # plugin (a second copy of the Windows one) and the Vista style (the programs use Fusion).
-    # FreeType stays: the offscreen platform the widget tests run on needs it.
+    # plugin (a second copy of the Windows one), DirectWrite (the GDI font engine draws the same
+    # texts; 6.4's Windows plugin does not link with DirectWrite but without Direct2D) and the
+    # Vista style (the programs use Fusion). FreeType stays: the offscreen platform the widget
+    # tests run on needs it.
     -DFEATURE_harfbuzz=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
-    -DFEATURE_textodfwriter=OFF -DFEATURE_pdf=OFF -DFEATURE_direct2d=OFF
+    -DFEATURE_textodfwriter=OFF -DFEATURE_pdf=OFF -DFEATURE_direct2d=OFF -DFEATURE_directwrite=OFF
     -DFEATURE_style_windowsvista=OFF
 )
 toolchain_hash=$(sha256sum "$root/cmake/mingw-w64-x86_64.cmake" | cut -c1-8)

@@ -15,12 +15,12 @@ namespace {
 
 constexpr wchar_t kListenerWindowClass[] = L"ZelvarQuorvelListener";
 constexpr UINT kHandOverMessage = WM_APP + 1;
-constexpr UINT kReleaseModifierMessage = WM_APP + 2;
+constexpr UINT kSendKeptKeysMessage = WM_APP + 2;
 // An unassigned virtual key: pressed before Alt or the Windows key is let go, it keeps their
 // release from opening the focused window's menu or the Start menu.
 constexpr WORD kNeutralKey = 0xE8;
-// Marks the modifier presses that typing sends, so that the hook knows them among injected keys.
-constexpr ULONG_PTR kModifierPressedAgain = 0x5A17C0DE;
+// Marks the last key of a typing, so that the hook knows when it has gone through.
+constexpr ULONG_PTR kEndOfTyping = 0x5A17C0DE;
 
 constexpr state::ModifierKey kModifiers[] = {state::ModifierKey::Ctrl, state::ModifierKey::Shift,
                                              state::ModifierKey::Alt, state::ModifierKey::Meta};
@@ -41,8 +41,8 @@ LRESULT CALLBACK keyboardHook(int code, WPARAM message, LPARAM data) {
                                    down)) {
                 return 1;
             }
-        } else if (down && key->dwExtraInfo == kModifierPressedAgain) {
-            activeLayer->onModifierPressedAgain(key->vkCode);
+        } else if (!down && key->dwExtraInfo == kEndOfTyping) {
+            activeLayer->onTypingThrough();
         }
     }
     return CallNextHookEx(nullptr, code, message, data);
@@ -128,6 +128,22 @@ INPUT unicodeInput(WCHAR unit, bool up) {
 }  // namespace
 
 Win32KeyboardLayer::~Win32KeyboardLayer() {
+    // Ended at a press without typing (a newer listener took over): what was kept still reaches
+    // the window.
+    std::vector<INPUT> inputs;
+    {
+        std::lock_guard lock(mutex_);
+        for (const KeptKey& kept : kept_) {
+            if (!kept.typesText) {
+                passOn(kept, inputs);
+            }
+        }
+        kept_.clear();
+        typing_ = false;
+    }
+    if (!inputs.empty()) {
+        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    }
     if (hookThread_.joinable()) {
         PostThreadMessageW(hookThreadId_, WM_QUIT, 0, 0);
         hookThread_.join();
@@ -201,15 +217,8 @@ void Win32KeyboardLayer::runHookThread(std::wstring windowTitle) {
     }
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (message.hwnd == nullptr && message.message == kReleaseModifierMessage) {
-            // The neutral key again before an Alt or Windows key goes up: its press may have
-            // come after the typing's own neutral key.
-            const auto virtualKey = static_cast<WORD>(message.wParam);
-            const bool menuKey = virtualKey == VK_LMENU || virtualKey == VK_RMENU ||
-                                 virtualKey == VK_LWIN || virtualKey == VK_RWIN;
-            INPUT inputs[] = {keyInput(kNeutralKey, false), keyInput(kNeutralKey, true),
-                              keyInput(virtualKey, true)};
-            SendInput(menuKey ? 3 : 1, menuKey ? inputs : inputs + 2, sizeof(INPUT));
+        if (message.hwnd == nullptr && message.message == kSendKeptKeysMessage) {
+            sendKeptKeys();
             continue;
         }
         DispatchMessageW(&message);
@@ -270,12 +279,30 @@ bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, std::uint32_t scanCode,
     bool fire = false;
     bool maskMenu = false;
     bool keep = true;
-    std::vector<INPUT> passOn;  // a held-back key, then the event that broke its combination
+    std::vector<INPUT> passOnNow;  // a held-back key, then the event that broke its combination
     {
         std::lock_guard lock(mutex_);
+        const KeptKey event{reportedKey, scanCode, extended, !down, key};
+        // While ß is still to come, what belongs to the window waits behind it.
+        const auto toWindow = [&](const KeptKey& kept) {
+            if (typing_) {
+                kept_.push_back(kept);
+            } else {
+                passOn(kept, passOnNow);
+            }
+        };
         switch (matcher_->onKey(key, down).verdict) {
             case KeyVerdict::Pass:
-                keep = false;
+                if (typing_) {
+                    kept_.push_back(event);
+                } else {
+                    keep = false;
+                    if (down) {
+                        windowDown_.insert(key);
+                    } else {
+                        windowDown_.erase(key);
+                    }
+                }
                 break;
             case KeyVerdict::Swallow:
                 break;
@@ -285,23 +312,27 @@ bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, std::uint32_t scanCode,
             case KeyVerdict::PassHeldBackFirst:
                 // The held-back press goes on first, then this event (its own release, when it
                 // was let go alone), in the order they came.
-                passOn.push_back(replayedInput(heldBack_->virtualKey, heldBack_->scanCode,
-                                               heldBack_->extended, false));
-                passOn.push_back(replayedInput(reportedKey, scanCode, extended, !down));
+                toWindow(KeptKey{heldBack_->virtualKey, heldBack_->scanCode, heldBack_->extended,
+                                 false, heldBack_->key});
+                toWindow(event);
                 heldBack_.reset();
                 break;
             case KeyVerdict::Fire:
                 heldBack_.reset();
                 fire = true;
                 ++pendingPresses_;
+                if (typing_) {
+                    kept_.push_back(KeptKey{0, 0, false, false, 0, true});
+                }
+                typing_ = true;
                 maskMenu = modifiersDown(state::ModifierKey::Alt) +
                                modifiersDown(state::ModifierKey::Meta) >
                            0;
                 break;
         }
     }
-    if (!passOn.empty()) {
-        SendInput(static_cast<UINT>(passOn.size()), passOn.data(), sizeof(INPUT));
+    if (!passOnNow.empty()) {
+        SendInput(static_cast<UINT>(passOnNow.size()), passOnNow.data(), sizeof(INPUT));
     }
     if (!fire) {
         return keep;
@@ -317,38 +348,76 @@ bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, std::uint32_t scanCode,
     return true;
 }
 
-// A modifier that typing pressed again while the person let go of it meanwhile would stay down:
-// the hook sees the two in the order the system took them, and lets it go again.
-void Win32KeyboardLayer::onModifierPressedAgain(std::uint32_t virtualKey) {
-    bool stillHeld = false;
+// A kept key event, as it goes to the window; the window's keys follow it.
+void Win32KeyboardLayer::passOn(const KeptKey& kept, std::vector<INPUT>& into) {
+    into.push_back(replayedInput(kept.virtualKey, kept.scanCode, kept.extended, kept.up));
+    if (kept.up) {
+        windowDown_.erase(kept.key);
+    } else {
+        windowDown_.insert(kept.key);
+    }
+}
+
+// The kept key events up to the next press that fired meanwhile, whose typing takes the rest.
+// Returns true when that was all: the typing's last key then says so to the hook.
+bool Win32KeyboardLayer::appendKept(std::vector<INPUT>& into) {
+    std::size_t taken = 0;
+    bool more = false;
+    for (; taken < kept_.size(); ++taken) {
+        if (kept_[taken].typesText) {
+            more = true;
+            ++taken;
+            break;
+        }
+        passOn(kept_[taken], into);
+    }
+    kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(taken));
+    return !more;
+}
+
+// The typing has gone through. Keys kept since it was sent go on now, behind it; the keyboard
+// is the window's again once a typing goes through with nothing kept meanwhile.
+void Win32KeyboardLayer::onTypingThrough() {
+    std::lock_guard lock(mutex_);
+    if (kept_.empty() && pendingPresses_ == 0) {
+        typing_ = false;
+        return;
+    }
+    if (!kept_.empty() && !kept_.front().typesText) {
+        // Sent once this key has gone through: a key sent from inside the hook may overtake it.
+        PostThreadMessageW(hookThreadId_, kSendKeptKeysMessage, 0, 0);
+    }
+}
+
+void Win32KeyboardLayer::sendKeptKeys() {
+    std::vector<INPUT> inputs;
     {
         std::lock_guard lock(mutex_);
-        stillHeld = matcher_->isDown(physicalKey(virtualKey, false));
+        if (kept_.empty() || kept_.front().typesText) {
+            return;
+        }
+        if (appendKept(inputs)) {
+            inputs.push_back(keyInput(kNeutralKey, false));
+            inputs.push_back(keyInput(kNeutralKey, true, kEndOfTyping));
+        }
     }
-    // Sent once this press has gone through: a key sent from inside the hook may overtake it.
-    if (!stillHeld) {
-        PostThreadMessageW(hookThreadId_, kReleaseModifierMessage, virtualKey, 0);
-    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
 void Win32KeyboardLayer::typeText(std::u32string_view text) {
     std::vector<INPUT> inputs;
     std::vector<WORD> held;
     bool menuKeyHeld = false;
-    {
-        std::lock_guard lock(mutex_);
-        // Held modifiers are let go first, so that the text arrives as text and not as a
-        // shortcut.
-        for (const state::ModifierKey modifier : kModifiers) {
-            for (const std::uint32_t virtualKey : modifierKeys(modifier)) {
-                // A fired modifier (the last key of "ctrl + shift") is among them: pressed again
-                // below, its release belongs to the window, which the matcher leaves it.
-                if (matcher_->isDown(physicalKey(virtualKey, false))) {
-                    held.push_back(static_cast<WORD>(virtualKey));
-                    inputs.push_back(keyInput(static_cast<WORD>(virtualKey), true));
-                    menuKeyHeld = menuKeyHeld || modifier == state::ModifierKey::Alt ||
-                                  modifier == state::ModifierKey::Meta;
-                }
+    std::unique_lock lock(mutex_);
+    // The modifiers the window holds are let go first, so that the text arrives as text and not
+    // as a shortcut.
+    for (const state::ModifierKey modifier : kModifiers) {
+        for (const std::uint32_t virtualKey : modifierKeys(modifier)) {
+            if (windowDown_.count(physicalKey(virtualKey, false)) > 0) {
+                held.push_back(static_cast<WORD>(virtualKey));
+                inputs.push_back(keyInput(static_cast<WORD>(virtualKey), true));
+                menuKeyHeld = menuKeyHeld || modifier == state::ModifierKey::Alt ||
+                              modifier == state::ModifierKey::Meta;
             }
         }
     }
@@ -367,16 +436,33 @@ void Win32KeyboardLayer::typeText(std::u32string_view text) {
             inputs.push_back(unicodeInput(units[i], true));
         }
     }
-    // Then they go down again, so that the next tap of the hotkey's key is the hotkey again; one
-    // let go meanwhile is released once more by the hook. After Alt or the Windows key, the
-    // neutral key again: their coming release is no lone tap either.
+    // Then they go down again, as the window had them; what the person did meanwhile follows,
+    // their releases among it. After Alt or the Windows key, the neutral key again: their coming
+    // release is no lone tap either.
     for (const WORD virtualKey : held) {
-        inputs.push_back(keyInput(virtualKey, false, kModifierPressedAgain));
+        inputs.push_back(keyInput(virtualKey, false));
+    }
+    // A fired modifier (the last key of "ctrl + shift") the window never saw go down: it does
+    // now, since its release is the window's.
+    for (const state::ModifierKey modifier : kModifiers) {
+        for (const std::uint32_t virtualKey : modifierKeys(modifier)) {
+            const PhysicalKey key = physicalKey(virtualKey, false);
+            if (matcher_->isDown(key) && windowDown_.insert(key).second) {
+                inputs.push_back(keyInput(static_cast<WORD>(virtualKey), false));
+                menuKeyHeld = menuKeyHeld || modifier == state::ModifierKey::Alt ||
+                              modifier == state::ModifierKey::Meta;
+            }
+        }
     }
     if (menuKeyHeld) {
         inputs.push_back(keyInput(kNeutralKey, false));
         inputs.push_back(keyInput(kNeutralKey, true));
     }
+    if (appendKept(inputs)) {
+        inputs.push_back(keyInput(kNeutralKey, false));
+        inputs.push_back(keyInput(kNeutralKey, true, kEndOfTyping));
+    }
+    lock.unlock();
     const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     if (sent != inputs.size()) {
         throw ListenerFailure(

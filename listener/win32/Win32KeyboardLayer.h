@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "KeyMatcher.h"
 #include "KeyboardLayer.h"
 #include "Win32KeyEvents.h"
+
+struct tagINPUT;
 
 namespace zelvar::listener {
 
@@ -35,8 +38,10 @@ public:
     // Called by the hook for every key that a person pressed or released; true keeps the event
     // from the focused window.
     bool onKey(std::uint32_t virtualKey, std::uint32_t scanCode, bool extended, bool down);
-    // Called by the hook when a modifier that typing pressed again goes down.
-    void onModifierPressedAgain(std::uint32_t virtualKey);
+    // Called by the hook when the last key of a typing has gone through.
+    void onTypingThrough();
+    // On the hook thread's loop: what was kept while that typing went through goes on.
+    void sendKeptKeys();
     // A newer listener with the same hotkey asks this one to wake up as at a press.
     void wakeForHandOver();
 
@@ -50,8 +55,21 @@ private:
         bool extended;
     };
 
+    // A key event kept from the window while ß is still to be typed, or the point where the
+    // hotkey fired again meanwhile.
+    struct KeptKey {
+        std::uint32_t virtualKey = 0;
+        std::uint32_t scanCode = 0;
+        bool extended = false;
+        bool up = false;
+        PhysicalKey key = 0;
+        bool typesText = false;
+    };
+
     void runHookThread(std::wstring windowTitle);
     int modifiersDown(state::ModifierKey modifier) const;
+    void passOn(const KeptKey& kept, std::vector<tagINPUT>& into);
+    bool appendKept(std::vector<tagINPUT>& into);
 
     std::string hotkey_;
 
@@ -60,6 +78,11 @@ private:
     int pendingPresses_ = 0;
     std::unique_ptr<KeyMatcher> matcher_;  // the keys down, the held-back and the fired ones
     std::optional<HeldBackKey> heldBack_;
+    // From a press that fires until its ß has gone through the hook, every key event is kept
+    // and goes on behind the ß, in the order it came: nothing typed meanwhile overtakes it.
+    bool typing_ = false;
+    std::vector<KeptKey> kept_;
+    std::set<PhysicalKey> windowDown_;  // the keys the window has been given down and not up
     std::thread hookThread_;
     unsigned long hookThreadId_ = 0;
     void* listenerWindow_ = nullptr;  // found by newer listeners through its title: the hotkey

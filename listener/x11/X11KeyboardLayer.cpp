@@ -561,6 +561,19 @@ void X11KeyboardLayer::keepPressedForTheUser(const std::set<KeyCode>& pressed) {
     for (const KeyCode keycode : letGo) {
         typer_->send(keycode, false);
     }
+    // A key the user pressed anew just before our release reached the server went up under the
+    // user's finger (the server holds a key once, whichever keyboard pressed it): it goes down
+    // again, and up with the user's own.
+    if (!letGo.empty()) {
+        const X11PhysicalKeyboard::Keys heldNow = physical_.held();
+        const X11PressedKeys server = X11PressedKeys::query(display_);
+        for (const KeyCode keycode : letGo) {
+            if (heldNow.test(keycode) && !server.contains(keycode)) {
+                typer_->send(keycode, true);
+                pressedForUser_.push_back(keycode);
+            }
+        }
+    }
     watchRaw(false);
 }
 

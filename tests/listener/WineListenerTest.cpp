@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "ChildProgram.h"
@@ -261,5 +262,94 @@ TEST_F(WineListenerTest, AFailedStartLeavesTheRunningListenerTyping) {
     }
     EXPECT_TRUE(running.running()) << running.errors();
 }
+
+// The key orders of fingers at 0 to 5 ms apart, as the hook is given them: each arrives whole,
+// in order, with nothing of the hotkey's key, no menu and no modifier left down.
+struct WineRhythm {
+    const char* name;
+    const char* script;    // "+Control_L -a ...": presses and releases
+    const char* expected;  // the letter keys and characters that arrive, as below
+};
+
+void PrintTo(const WineRhythm& rhythm, std::ostream* out) {
+    *out << rhythm.name;
+}
+
+class WineTypingRhythms : public WineListenerTest,
+                          public ::testing::WithParamInterface<WineRhythm> {
+protected:
+    void type(const std::string& script, std::chrono::milliseconds gap) {
+        std::istringstream steps(script);
+        std::string step;
+        while (steps >> step) {
+            const KeySym keysym = XStringToKeysym(step.c_str() + 1);
+            step[0] == '+' ? hands_.press(keysym) : hands_.release(keysym);
+            if (gap.count() > 0) {
+                std::this_thread::sleep_for(gap);
+            }
+        }
+        hands_.sync();
+    }
+
+    // What the receiver got from `from` on, one word each: a character as its code ("0077"),
+    // a letter key's press as "k" and its virtual key ("k57"; with Control and Alt held it types
+    // no character).
+    std::string charactersSince(std::size_t from) const {
+        std::istringstream lines(receiver_->output().substr(from));
+        std::string line;
+        std::string words;
+        while (std::getline(lines, line)) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            std::string word;
+            if (line.rfind("char ", 0) == 0) {
+                word = line.substr(5);
+            } else if (line.rfind("key ", 0) == 0 && line.size() == 6 && line.substr(4) >= "41" &&
+                       line.substr(4) <= "5A") {
+                word = "k" + line.substr(4);
+            }
+            if (!word.empty()) {
+                words += (words.empty() ? "" : " ") + word;
+            }
+        }
+        return words;
+    }
+};
+
+TEST_P(WineTypingRhythms, NothingIsLostReorderedLeakedOrLeftDown) {
+    startReceiver();
+    ChildProgram& listener = startListener({"ctrl + alt + a"});
+    ASSERT_TRUE(listener.waitForOutput("Listening for hotkey", 1, 60s)) << listener.errors();
+    const std::string expected = std::string(GetParam().expected) + " k58 0078";
+    for (const auto gap : {0ms, 1ms, 2ms, 5ms}) {
+        SCOPED_TRACE(std::to_string(gap.count()) + " ms apart");
+        const std::size_t from = receiver_->output().size();
+        type(GetParam().script, gap);
+        // Then a plain key types its plain character: no modifier is left down.
+        std::this_thread::sleep_for(100ms);
+        hands_.tap(XK_x);
+        eventually([&] { return charactersSince(from).size() >= expected.size(); }, 5s);
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(charactersSince(from), expected) << receiver_->output().substr(from);
+    }
+    EXPECT_EQ(received("menu opened"), 0) << receiver_->output();
+    EXPECT_TRUE(listener.running()) << listener.errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sweep, WineTypingRhythms,
+    ::testing::Values(
+        WineRhythm{"NextKeyAsTheKeyGoesUp", "+Control_L +Alt_L +a -a +b -b -Alt_L -Control_L",
+                   "00DF k42"},
+        WineRhythm{"FingersLiftTogether", "+Control_L +Alt_L +a -Alt_L -Control_L -a", "00DF"},
+        WineRhythm{"KeyLetGoLast", "+Control_L +Alt_L +a -Control_L -Alt_L -a +w -w",
+                   "00DF k57 0077"},
+        WineRhythm{"TypedAroundTheHotkey",
+                   "+h -h +e -e +Control_L +Alt_L +a -a -Alt_L -Control_L +w -w +o -o",
+                   "k48 0068 k45 0065 00DF k57 0077 k4F 006F"},
+        WineRhythm{"KeyRightAfterTheModifiersGo", "+Control_L +Alt_L +a -Alt_L -Control_L +w -a -w",
+                   "00DF k57 0077"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
