@@ -15,10 +15,12 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true CCACHE_MAXSIZE=${CCACHE_MAXS
 cached=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 # Qt for Windows is built once per machine (scripts/build-windows-qt.sh). Where it is missing it
-# builds in the background while the Linux trees build and their tests run, which mostly wait.
+# builds first, in the background, while the Linux trees build and their tests run, which mostly
+# wait: at the lowest priority, so that it takes every moment of the cores the rest leaves and
+# none that the tests' timing needs.
 qt_output=$(mktemp)
 qt_report=$(mktemp)
-"$root/scripts/build-windows-qt.sh" >"$qt_output" 2>"$qt_report" &
+nice -n 19 "$root/scripts/build-windows-qt.sh" >"$qt_output" 2>"$qt_report" &
 qt_job=$!
 
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cached[@]}" \
