@@ -21,6 +21,8 @@ constexpr UINT kSendKeptKeysMessage = WM_APP + 2;
 constexpr WORD kNeutralKey = 0xE8;
 // Marks the last key of a typing, so that the hook knows when it has gone through.
 constexpr ULONG_PTR kEndOfTyping = 0x5A17C0DE;
+// How long the keys typed after a press that fired may wait for its typing to come through.
+constexpr auto kLongestTyping = std::chrono::milliseconds(1000);
 
 constexpr state::ModifierKey kModifiers[] = {state::ModifierKey::Ctrl, state::ModifierKey::Shift,
                                              state::ModifierKey::Alt, state::ModifierKey::Meta};
@@ -280,12 +282,22 @@ bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, std::uint32_t scanCode,
     bool maskMenu = false;
     bool keep = true;
     std::vector<INPUT> passOnNow;  // a held-back key, then the event that broke its combination
+    bool givenUp = false;
     {
         std::lock_guard lock(mutex_);
         const KeptKey event{reportedKey, scanCode, extended, !down, key};
+        // A typing that never comes through (the system dropped it, or the listener is stuck)
+        // must not keep the keyboard from the person: after a moment, what was kept goes on,
+        // this event behind it.
+        if (typing_ && std::chrono::steady_clock::now() - typingSince_ > kLongestTyping) {
+            typing_ = false;
+            givenUp = true;
+            std::erase_if(kept_, [](const KeptKey& kept) { return kept.typesText; });
+        }
         // While ß is still to come, what belongs to the window waits behind it.
+        const auto waiting = [&] { return typing_ || (givenUp && !kept_.empty()); };
         const auto toWindow = [&](const KeptKey& kept) {
-            if (typing_) {
+            if (waiting()) {
                 kept_.push_back(kept);
             } else {
                 passOn(kept, passOnNow);
@@ -293,7 +305,7 @@ bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, std::uint32_t scanCode,
         };
         switch (matcher_->onKey(key, down).verdict) {
             case KeyVerdict::Pass:
-                if (typing_) {
+                if (waiting()) {
                     kept_.push_back(event);
                 } else {
                     keep = false;
@@ -323,6 +335,8 @@ bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, std::uint32_t scanCode,
                 ++pendingPresses_;
                 if (typing_) {
                     kept_.push_back(KeptKey{0, 0, false, false, 0, true});
+                } else {
+                    typingSince_ = std::chrono::steady_clock::now();
                 }
                 typing_ = true;
                 maskMenu = modifiersDown(state::ModifierKey::Alt) +
@@ -330,6 +344,9 @@ bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, std::uint32_t scanCode,
                            0;
                 break;
         }
+    }
+    if (givenUp) {
+        PostThreadMessageW(hookThreadId_, kSendKeptKeysMessage, 0, 0);
     }
     if (!passOnNow.empty()) {
         SendInput(static_cast<UINT>(passOnNow.size()), passOnNow.data(), sizeof(INPUT));
@@ -396,9 +413,10 @@ void Win32KeyboardLayer::sendKeptKeys() {
         if (kept_.empty() || kept_.front().typesText) {
             return;
         }
-        if (appendKept(inputs)) {
+        if (appendKept(inputs) && typing_) {
             inputs.push_back(keyInput(kNeutralKey, false));
             inputs.push_back(keyInput(kNeutralKey, true, kEndOfTyping));
+            typingSince_ = std::chrono::steady_clock::now();
         }
     }
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
@@ -462,6 +480,7 @@ void Win32KeyboardLayer::typeText(std::u32string_view text) {
         inputs.push_back(keyInput(kNeutralKey, false));
         inputs.push_back(keyInput(kNeutralKey, true, kEndOfTyping));
     }
+    typingSince_ = std::chrono::steady_clock::now();
     lock.unlock();
     const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     if (sent != inputs.size()) {

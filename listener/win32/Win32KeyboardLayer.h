@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <iosfwd>
@@ -81,6 +82,7 @@ private:
     // From a press that fires until its ß has gone through the hook, every key event is kept
     // and goes on behind the ß, in the order it came: nothing typed meanwhile overtakes it.
     bool typing_ = false;
+    std::chrono::steady_clock::time_point typingSince_;  // the fire, or the typing sent last
     std::vector<KeptKey> kept_;
     std::set<PhysicalKey> windowDown_;  // the keys the window has been given down and not up
     std::thread hookThread_;
