@@ -14,31 +14,40 @@ bool isProgramFile(const QString& path) {
 
 }  // namespace
 
+// In one folder: the name with each extension, then the name alone.
+static QString findIn(const QString& directory, const QString& name,
+                      const QStringList& extensions) {
+    const QDir folder(directory);
+    for (const QString& extension : extensions) {
+        const QString candidate = folder.filePath(name + extension);
+        if (isProgramFile(candidate)) {
+            return candidate;
+        }
+    }
+    const QString candidate = folder.filePath(name);
+    return isProgramFile(candidate) ? candidate : QString();
+}
+
 QString findProgram(const QString& name, const QStringList& searchPath,
                     const QStringList& extensions, const QString& ownFolder) {
     if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\')) {
         return name;
     }
+    // The program beside the GUI first, as Windows' own search does: a program of the same name
+    // earlier on PATH is not the one this folder ships.
+    if (!ownFolder.isEmpty()) {
+        const QString found = findIn(ownFolder, name, extensions);
+        if (!found.isEmpty()) {
+            return found;
+        }
+    }
     for (const QString& directory : searchPath) {
         if (directory.isEmpty()) {
             continue;
         }
-        const QDir folder(directory);
-        for (const QString& extension : extensions) {
-            const QString candidate = folder.filePath(name + extension);
-            if (isProgramFile(candidate)) {
-                return candidate;
-            }
-        }
-        const QString candidate = folder.filePath(name);
-        if (isProgramFile(candidate)) {
-            return candidate;
-        }
-    }
-    if (!ownFolder.isEmpty()) {
-        const QString candidate = QDir(ownFolder).filePath(name);
-        if (isProgramFile(candidate)) {
-            return candidate;
+        const QString found = findIn(directory, name, extensions);
+        if (!found.isEmpty()) {
+            return found;
         }
     }
     return name;

@@ -60,6 +60,15 @@ private slots:
         QCOMPARE(findProgram("quorvel", {folders.a, folders.b}, {}, folders.own), file);
     }
 
+    // Another program of the same name earlier on PATH is not this folder's listener.
+    void theOwnFolderComesBeforeThePath() {
+        Folders folders;
+        folders.file(folders.a, "quorvel");
+        folders.file(folders.a, "quorvel.exe");
+        const QString own = folders.file(folders.own, "quorvel.exe");
+        QCOMPARE(findProgram("quorvel", {folders.a, folders.b}, {".exe"}, folders.own), own);
+    }
+
     void theOwnFolderWhenThePathHasNone() {
         Folders folders;
         const QString own = folders.file(folders.own, "quorvel");
