@@ -12,11 +12,8 @@ bool isProgramFile(const QString& path) {
     return file.exists() && file.isFile();
 }
 
-}  // namespace
-
 // In one folder: the name with each extension, then the name alone.
-static QString findIn(const QString& directory, const QString& name,
-                      const QStringList& extensions) {
+QString findIn(const QString& directory, const QString& name, const QStringList& extensions) {
     const QDir folder(directory);
     for (const QString& extension : extensions) {
         const QString candidate = folder.filePath(name + extension);
@@ -27,6 +24,8 @@ static QString findIn(const QString& directory, const QString& name,
     const QString candidate = folder.filePath(name);
     return isProgramFile(candidate) ? candidate : QString();
 }
+
+}  // namespace
 
 QString findProgram(const QString& name, const QStringList& searchPath,
                     const QStringList& extensions, const QString& ownFolder) {

@@ -119,6 +119,12 @@ INPUT replayedInput(std::uint32_t virtualKey, std::uint32_t scanCode, bool exten
     return input;
 }
 
+// A tap of the neutral key whose release tells the hook that a typing has gone through.
+void appendEndOfTyping(std::vector<INPUT>& inputs) {
+    inputs.push_back(keyInput(kNeutralKey, false));
+    inputs.push_back(keyInput(kNeutralKey, true, kEndOfTyping));
+}
+
 INPUT unicodeInput(WCHAR unit, bool up) {
     INPUT input{};
     input.type = INPUT_KEYBOARD;
@@ -309,11 +315,7 @@ bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, std::uint32_t scanCode,
                     kept_.push_back(event);
                 } else {
                     keep = false;
-                    if (down) {
-                        windowDown_.insert(key);
-                    } else {
-                        windowDown_.erase(key);
-                    }
+                    noteGivenToWindow(key, !down);
                 }
                 break;
             case KeyVerdict::Swallow:
@@ -368,10 +370,14 @@ bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, std::uint32_t scanCode,
 // A kept key event, as it goes to the window; the window's keys follow it.
 void Win32KeyboardLayer::passOn(const KeptKey& kept, std::vector<INPUT>& into) {
     into.push_back(replayedInput(kept.virtualKey, kept.scanCode, kept.extended, kept.up));
-    if (kept.up) {
-        windowDown_.erase(kept.key);
+    noteGivenToWindow(kept.key, kept.up);
+}
+
+void Win32KeyboardLayer::noteGivenToWindow(PhysicalKey key, bool up) {
+    if (up) {
+        windowDown_.erase(key);
     } else {
-        windowDown_.insert(kept.key);
+        windowDown_.insert(key);
     }
 }
 
@@ -414,8 +420,7 @@ void Win32KeyboardLayer::sendKeptKeys() {
             return;
         }
         if (appendKept(inputs) && typing_) {
-            inputs.push_back(keyInput(kNeutralKey, false));
-            inputs.push_back(keyInput(kNeutralKey, true, kEndOfTyping));
+            appendEndOfTyping(inputs);
             typingSince_ = std::chrono::steady_clock::now();
         }
     }
@@ -428,15 +433,23 @@ void Win32KeyboardLayer::typeText(std::u32string_view text) {
     bool menuKeyHeld = false;
     std::unique_lock lock(mutex_);
     // The modifiers the window holds are let go first, so that the text arrives as text and not
-    // as a shortcut.
+    // as a shortcut. A fired modifier (the last key of "ctrl + shift") the window never saw go
+    // down goes down after the text, since its release is the window's.
+    std::vector<WORD> fired;
     for (const state::ModifierKey modifier : kModifiers) {
         for (const std::uint32_t virtualKey : modifierKeys(modifier)) {
-            if (windowDown_.count(physicalKey(virtualKey, false)) > 0) {
+            const PhysicalKey key = physicalKey(virtualKey, false);
+            if (windowDown_.count(key) > 0) {
                 held.push_back(static_cast<WORD>(virtualKey));
                 inputs.push_back(keyInput(static_cast<WORD>(virtualKey), true));
-                menuKeyHeld = menuKeyHeld || modifier == state::ModifierKey::Alt ||
-                              modifier == state::ModifierKey::Meta;
+            } else if (matcher_->isDown(key)) {
+                fired.push_back(static_cast<WORD>(virtualKey));
+                windowDown_.insert(key);
+            } else {
+                continue;
             }
+            menuKeyHeld = menuKeyHeld || modifier == state::ModifierKey::Alt ||
+                          modifier == state::ModifierKey::Meta;
         }
     }
     for (const char32_t character : text) {
@@ -460,25 +473,15 @@ void Win32KeyboardLayer::typeText(std::u32string_view text) {
     for (const WORD virtualKey : held) {
         inputs.push_back(keyInput(virtualKey, false));
     }
-    // A fired modifier (the last key of "ctrl + shift") the window never saw go down: it does
-    // now, since its release is the window's.
-    for (const state::ModifierKey modifier : kModifiers) {
-        for (const std::uint32_t virtualKey : modifierKeys(modifier)) {
-            const PhysicalKey key = physicalKey(virtualKey, false);
-            if (matcher_->isDown(key) && windowDown_.insert(key).second) {
-                inputs.push_back(keyInput(static_cast<WORD>(virtualKey), false));
-                menuKeyHeld = menuKeyHeld || modifier == state::ModifierKey::Alt ||
-                              modifier == state::ModifierKey::Meta;
-            }
-        }
+    for (const WORD virtualKey : fired) {
+        inputs.push_back(keyInput(virtualKey, false));
     }
     if (menuKeyHeld) {
         inputs.push_back(keyInput(kNeutralKey, false));
         inputs.push_back(keyInput(kNeutralKey, true));
     }
     if (appendKept(inputs)) {
-        inputs.push_back(keyInput(kNeutralKey, false));
-        inputs.push_back(keyInput(kNeutralKey, true, kEndOfTyping));
+        appendEndOfTyping(inputs);
     }
     typingSince_ = std::chrono::steady_clock::now();
     lock.unlock();

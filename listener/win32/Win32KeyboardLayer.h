@@ -70,6 +70,7 @@ private:
     void runHookThread(std::wstring windowTitle);
     int modifiersDown(state::ModifierKey modifier) const;
     void passOn(const KeptKey& kept, std::vector<tagINPUT>& into);
+    void noteGivenToWindow(PhysicalKey key, bool up);
     bool appendKept(std::vector<tagINPUT>& into);
 
     std::string hotkey_;
