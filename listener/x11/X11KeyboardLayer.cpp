@@ -558,23 +558,28 @@ void X11KeyboardLayer::keepPressedForTheUser(const std::set<KeyCode>& pressed) {
             pressedForUser_.push_back(keycode);
         }
     }
-    for (const KeyCode keycode : letGo) {
+    letGoForTheUser(letGo);
+    watchRaw(false);
+}
+
+// Our release takes a key up in the server whoever holds it. A key the user pressed anew just
+// before it reached the server went up under the user's finger: it goes down again, and up with
+// the user's own.
+void X11KeyboardLayer::letGoForTheUser(const std::vector<KeyCode>& keys) {
+    if (keys.empty()) {
+        return;
+    }
+    for (const KeyCode keycode : keys) {
         typer_->send(keycode, false);
     }
-    // A key the user pressed anew just before our release reached the server went up under the
-    // user's finger (the server holds a key once, whichever keyboard pressed it): it goes down
-    // again, and up with the user's own.
-    if (!letGo.empty()) {
-        const X11PhysicalKeyboard::Keys heldNow = physical_.held();
-        const X11PressedKeys server = X11PressedKeys::query(display_);
-        for (const KeyCode keycode : letGo) {
-            if (heldNow.test(keycode) && !server.contains(keycode)) {
-                typer_->send(keycode, true);
-                pressedForUser_.push_back(keycode);
-            }
+    const X11PhysicalKeyboard::Keys heldNow = physical_.held();
+    const X11PressedKeys server = X11PressedKeys::query(display_);
+    for (const KeyCode keycode : keys) {
+        if (heldNow.test(keycode) && !server.contains(keycode)) {
+            typer_->send(keycode, true);
+            pressedForUser_.push_back(keycode);
         }
     }
-    watchRaw(false);
 }
 
 // Raw events come in the server's order and say which keyboard a key came from: a key we
@@ -587,7 +592,7 @@ void X11KeyboardLayer::noteRaw(const X11PhysicalKeyboard::RawKey& key) {
             pressedForUser_.end() &&
         !physical_.held().test(key.keycode)) {
         std::erase(pressedForUser_, key.keycode);
-        typer_->send(key.keycode, false);
+        letGoForTheUser({key.keycode});
         XFlush(display_);
         watchRaw(false);
     }

@@ -65,6 +65,7 @@ private:
     void play();
     void handOnOwnPresses(const std::set<KeyCode>& pressed);
     void keepPressedForTheUser(const std::set<KeyCode>& pressed);
+    void letGoForTheUser(const std::vector<KeyCode>& keys);
     void noteRaw(const X11PhysicalKeyboard::RawKey& key);
     void watchRaw(bool needed);
     void releaseKeysPressedForTheUser();
