@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config ninja-build dpkg-dev ccache
     libgtest-dev
-    libx11-dev libxtst-dev libxres-dev libxi-dev libxkbcommon-dev
+    libx11-dev libx11-xcb-dev libxcb-xinput-dev libxtst-dev libxres-dev libxi-dev libxkbcommon-dev
     qt6-base-dev fonts-dejavu-core
     procps zip xvfb xserver-xephyr x11-xkb-utils xkb-data openbox imagemagick
     g++-mingw-w64-x86-64-posix wine wine64

@@ -1,6 +1,7 @@
 #include "X11KeyboardLayer.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
@@ -86,6 +87,7 @@ void X11KeyboardLayer::connect() {
         xkbEventBase_ = -1;
     }
     root_ = DefaultRootWindow(display_);
+    connection_ = XGetXCBConnection(display_);
     physical_.start(display_);
     grabs_ = std::make_unique<X11HotkeyGrabs>(display_, root_);
     handover_ = std::make_unique<X11ListenerHandover>(display_);
@@ -302,7 +304,10 @@ KeyVerdict X11KeyboardLayer::decidePress(const XKeyEvent& press, std::size_t tri
 }
 
 std::set<PlatformKey> X11KeyboardLayer::keysDown(KeyCode except) const {
-    const X11PressedKeys pressed = X11PressedKeys::query(display_);
+    return keysIn(X11PressedKeys::query(display_), except);
+}
+
+std::set<PlatformKey> X11KeyboardLayer::keysIn(const X11PressedKeys& pressed, KeyCode except) {
     std::set<PlatformKey> down;
     for (unsigned keycode = 8; keycode < 256; ++keycode) {
         if (keycode != except && pressed.contains(static_cast<KeyCode>(keycode))) {
@@ -313,38 +318,82 @@ std::set<PlatformKey> X11KeyboardLayer::keysDown(KeyCode except) const {
 }
 
 // From a press that fires or may start the hotkey until none of its keys is down, the keyboard
-// is ours: every key event comes to us, frozen, in the order the server took it, and the focused
-// window gets what belongs to it afterwards, through XTest, behind the ß. So nothing typed
-// meanwhile is lost, reordered or leaked, however fast or however late the listener runs.
+// is ours: every key event comes to us, in the order the server took it, and the focused window
+// gets what belongs to it afterwards, through XTest, behind the ß. So nothing typed meanwhile is
+// lost, reordered or leaked, however fast or however late the listener runs.
 void X11KeyboardLayer::startOwning(const XKeyEvent& press, KeyVerdict verdict,
                                    std::optional<std::set<PlatformKey>> keysAtPress) {
-    // The passive grab ends with its key's release; an active one keeps the keyboard ours.
-    XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeSync, CurrentTime);
+    // Still frozen at the press: the server's keys now are those the window has seen, and the
+    // press itself, which it never saw.
+    std::optional<xcb_query_keymap_cookie_t> keysBefore;
+    if (!keysAtPress) {
+        keysBefore = X11PressedKeys::ask(connection_);
+    }
+    grabKeyboard();
+    // The keys after what came meanwhile, in the same round trip: a press that fires needs no
+    // other before its text goes out.
+    X11KeyboardMoment moment = X11KeyboardMoment::ask(connection_, physical_);
+    windowDown_ = keysAtPress ? std::move(*keysAtPress)
+                              : keysIn(X11PressedKeys::answer(connection_, *keysBefore),
+                                       static_cast<KeyCode>(press.keycode));
+    moment.answer();
     owning_ = true;
-    grabbed_ = true;
     firedState_ = press.state;
     log_.clear();
-    // What the window has seen: the keys down before this press, which it never saw.
-    windowDown_ =
-        keysAtPress ? std::move(*keysAtPress) : keysDown(static_cast<KeyCode>(press.keycode));
     if (verdict == KeyVerdict::Fire) {
         log_.push_back({0, false, true});
     }
+    takeKeyEventsBefore(moment);
+    lastMoment_ = moment;
 }
 
-// Lets the frozen key events come to us, one at a time, and takes each, until none waits.
-void X11KeyboardLayer::takeFrozenKeyEvents() {
-    const auto isKeyEvent = [](Display*, XEvent* candidate, XPointer) -> Bool {
-        return candidate->type == KeyPress || candidate->type == KeyRelease;
+// The passive grab ends with its key's release; an active one keeps the keyboard ours. It does
+// not freeze the keyboard: its events come to us as they happen, told apart by moments. It cannot
+// fail while one of our grabs is active, so its answer is not waited for.
+void X11KeyboardLayer::grabKeyboard() {
+    xcb_discard_reply(connection_, xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME,
+                                                     XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)
+                                       .sequence);
+    grabbed_ = true;
+}
+
+void X11KeyboardLayer::ungrabKeyboard() {
+    XUngrabKeyboard(display_, CurrentTime);
+    // Key events the server made before it came to us, not to the window.
+    ungrabSerial_ = NextRequest(display_) - 1;
+    grabbed_ = false;
+}
+
+// Whether key events the server handled after `moment` have reached us already.
+bool X11KeyboardLayer::keyEventsAfter(const X11KeyboardMoment& moment) {
+    XEventsQueued(display_, QueuedAfterReading);
+    struct Search {
+        const X11KeyboardMoment* moment;
+        bool found;
+    } search{&moment, false};
+    const auto look = [](Display*, XEvent* candidate, XPointer argument) -> Bool {
+        auto* search = reinterpret_cast<Search*>(argument);
+        if ((candidate->type == KeyPress || candidate->type == KeyRelease) &&
+            search->moment->after(*candidate)) {
+            search->found = true;
+        }
+        return False;  // only looked at, left where it is
+    };
+    XEvent unused;
+    XCheckIfEvent(display_, &unused, look, reinterpret_cast<XPointer>(&search));
+    return search.found;
+}
+
+// Takes the key events the server handled before `moment`, in its order.
+void X11KeyboardLayer::takeKeyEventsBefore(const X11KeyboardMoment& moment) {
+    const auto isEarlierKeyEvent = [](Display*, XEvent* candidate, XPointer argument) -> Bool {
+        const auto* bound = reinterpret_cast<const X11KeyboardMoment*>(argument);
+        return (candidate->type == KeyPress || candidate->type == KeyRelease) &&
+               !bound->after(*candidate);
     };
     XEvent event;
-    // Not grabbed: a late key given on, the keyboard is not ours and its events not ours.
-    while (grabbed_) {
-        XAllowEvents(display_, SyncKeyboard, CurrentTime);
-        XSync(display_, False);
-        if (!XCheckIfEvent(display_, &event, isKeyEvent, nullptr)) {
-            return;
-        }
+    auto* argument = reinterpret_cast<XPointer>(const_cast<X11KeyboardMoment*>(&moment));
+    while (XCheckIfEvent(display_, &event, isEarlierKeyEvent, argument)) {
         consumeOwned(event.xkey);
     }
 }
@@ -393,7 +442,6 @@ std::size_t X11KeyboardLayer::playableLength() const {
 // waits for its text. Otherwise plays what was typed, and gives the keyboard back once no key of
 // the hotkey is down.
 bool X11KeyboardLayer::settleOwnedKeyboard() {
-    takeFrozenKeyEvents();
     const std::size_t playable = playableLength();
     const auto end = log_.begin() + static_cast<std::ptrdiff_t>(playable);
     if (std::any_of(log_.begin(), end, [](const LoggedKey& key) { return key.typesText; })) {
@@ -407,14 +455,35 @@ bool X11KeyboardLayer::settleOwnedKeyboard() {
 
 // Gives the window what the log holds, as far as it can go while the keyboard is still ours.
 void X11KeyboardLayer::play() {
-    takeFrozenKeyEvents();  // what came meanwhile goes with it, behind the ß
-    const std::size_t playable = playableLength();
-    if (playable == 0 && stillOwning()) {
+    // What came meanwhile goes with it, behind the ß. (A moment taken since the last key event
+    // came serves as it is.)
+    // Not grabbed: late keys given on. Their later events go to the window, not to us, so
+    // waiting for them would hold the rest back for good: all of it goes now.
+    const bool keyboardOurs = grabbed_;
+    X11KeyboardMoment moment;
+    if (lastMoment_) {
+        moment = *lastMoment_;
+        lastMoment_.reset();
+    } else {
+        moment = X11KeyboardMoment::ask(connection_, physical_);
+        moment.answer();
+        if (keyboardOurs) {
+            takeKeyEventsBefore(moment);
+        }
+    }
+    // Keys that have come since go with this replay rather than one of their own after it.
+    for (int round = 0; round < 4 && grabbed_ && keyEventsAfter(moment); ++round) {
+        moment = X11KeyboardMoment::ask(connection_, physical_);
+        moment.answer();
+        takeKeyEventsBefore(moment);
+    }
+    const std::size_t playable = keyboardOurs ? playableLength() : log_.size();
+    if (playable == 0 && keyboardOurs && stillOwning()) {
         return;
     }
     KeyReplay replay;
     replay.windowDown = windowDown_;
-    replay.serverDown = keysDown(0);
+    replay.serverDown = keysIn(moment.serverKeys(), 0);
     replay.injectorDown = {pressedForUser_.begin(), pressedForUser_.end()};
     replay.log.assign(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(playable));
     log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(playable));
@@ -422,8 +491,8 @@ void X11KeyboardLayer::play() {
     replay.menuKeys = menuKeys_;
     replay.neutralKey = typer_->neutralKeycode();
     // Modifiers go down again after the text only for keys the user's keyboard holds (asked of
-    // the keyboards themselves: their events may still wait in the server).
-    const X11PhysicalKeyboard::Keys held = physical_.held();
+    // the keyboards themselves: XTest's keys are not the user's).
+    const X11PhysicalKeyboard::Keys& held = moment.heldKeys();
     replay.heldAfterText.emplace();
     for (const KeyCode keycode : masks_.shiftingKeycodes) {
         if (held.test(keycode)) {
@@ -435,9 +504,7 @@ void X11KeyboardLayer::play() {
     // A key event that reaches us after the last look, before the ungrab, is ours all the same:
     // the pump knows it by its serial and gives it on behind these.
     if (grabbed_) {
-        ungrabSerial_ = NextRequest(display_);
-        XUngrabKeyboard(display_, CurrentTime);
-        grabbed_ = false;
+        ungrabKeyboard();
     }
     // Our own keystrokes need no raw events: the server would send them with the ß.
     watchRaw(false);
@@ -462,21 +529,16 @@ void X11KeyboardLayer::play() {
     }
     bool playAgain = false;
     if (stillOwning()) {
-        XGrabKeyboard(display_, root_, False, GrabModeAsync, GrabModeSync, CurrentTime);
-        grabbed_ = true;
-        // Events that came to us before the ungrab are ours; those between it and this grab went
-        // to the window.
-        const auto isLate = [](Display*, XEvent* candidate, XPointer serial) -> Bool {
-            return (candidate->type == KeyPress || candidate->type == KeyRelease) &&
-                   candidate->xkey.serial < *reinterpret_cast<unsigned long*>(serial);
-        };
-        XEvent late;
-        while (XCheckIfEvent(display_, &late, isLate, reinterpret_cast<XPointer>(&ungrabSerial_))) {
-            consumeOwned(late.xkey);
-        }
-        // Frozen again: the server's keys are exact. A key of the hotkey let go while the
+        grabKeyboard();
+        X11KeyboardMoment regrabbed = X11KeyboardMoment::ask(connection_, physical_);
+        regrabbed.answer();
+        // Events that came to us before the ungrab are ours, and those after this grab; those
+        // between went to the window.
+        takeKeyEventsBefore(regrabbed);
+        lastMoment_ = regrabbed;
+        // The server's keys match what we have taken. A key of the hotkey let go while the
         // keyboard was not ours has gone to the window; it is kept no longer.
-        const std::set<PlatformKey> down = keysDown(0);
+        const std::set<PlatformKey> down = keysIn(regrabbed.serverKeys(), 0);
         const std::optional<PlatformKey> heldBack = matcher_.heldBack();
         matcher_.resync(down);
         windowDown_ = down;
@@ -498,9 +560,8 @@ void X11KeyboardLayer::play() {
             }
         }
         if (!stillOwning() && log_.empty()) {
-            ungrabSerial_ = NextRequest(display_);
-            XUngrabKeyboard(display_, CurrentTime);
-            grabbed_ = false;
+            ungrabKeyboard();
+            lastMoment_.reset();
             owning_ = false;
         } else if (!stillOwning()) {
             playAgain = true;  // what came before the ungrab, now the last of it
@@ -695,6 +756,7 @@ void X11KeyboardLayer::waitForHotkey() {
         XNextEvent(display_, &event);
         if (event.type == KeyPress || event.type == KeyRelease) {
             if (owning_) {
+                lastMoment_.reset();
                 consumeOwned(event.xkey);
             } else if (event.xkey.serial < ungrabSerial_) {
                 giveOnLateKey(event.xkey);

@@ -15,6 +15,7 @@
 #include "ReportLines.h"
 #include "X11CharacterTyper.h"
 #include "X11HotkeyGrabs.h"
+#include "X11KeyboardMoment.h"
 #include "X11ListenerHandover.h"
 #include "X11ModifierMasks.h"
 #include "X11PhysicalKeyboard.h"
@@ -50,6 +51,7 @@ private:
     std::vector<X11HotkeyGrabs::Grab> grabsOf(const KeyMatcherPlan& plan);
     bool grabFor(const std::vector<X11HotkeyGrabs::Grab>& grabs, bool mayBorrow);
     std::set<PlatformKey> keysDown(KeyCode except) const;
+    static std::set<PlatformKey> keysIn(const X11PressedKeys& pressed, KeyCode except);
     // `asked`: the keys down at the press, when the decision had to ask for them.
     KeyVerdict decidePress(const XKeyEvent& press, std::size_t trigger,
                            std::optional<std::set<PlatformKey>>& asked);
@@ -57,7 +59,10 @@ private:
     void giveOnLateKey(const XKeyEvent& key);
     void startOwning(const XKeyEvent& press, KeyVerdict verdict,
                      std::optional<std::set<PlatformKey>> keysAtPress);
-    void takeFrozenKeyEvents();
+    void grabKeyboard();
+    void ungrabKeyboard();
+    void takeKeyEventsBefore(const X11KeyboardMoment& moment);
+    bool keyEventsAfter(const X11KeyboardMoment& moment);
     void consumeOwned(const XKeyEvent& key);
     bool stillOwning() const;
     bool settleOwnedKeyboard();
@@ -78,6 +83,7 @@ private:
     ReportLines& reports_;
     Display* display_ = nullptr;
     Window root_ = 0;
+    xcb_connection_t* connection_ = nullptr;  // the same connection, for questions sent together
     int xkbEventBase_ = -1;
     bool keysMissing_ = false;  // the layout has no key for part of the hotkey: nothing is grabbed
     std::string hotkey_;
@@ -100,7 +106,9 @@ private:
     std::u32string text_;               // what the hotkey types
     std::set<PlatformKey> windowDown_;  // the keys the window has seen go down and not up
     unsigned long ungrabSerial_ = 0;    // key events from before it came to us, not the window
-    std::vector<XEvent> deferred_;      // hand-over and keyboard events while the keyboard is ours
+    // The keyboard as last asked, while no key event has come since.
+    std::optional<X11KeyboardMoment> lastMoment_;
+    std::vector<XEvent> deferred_;  // hand-over and keyboard events while the keyboard is ours
     // Keys pressed through XTest for keys the user holds: each goes up with the user's own.
     std::vector<KeyCode> pressedForUser_;
     bool handedOver_ = false;  // a newer listener has taken over

@@ -1,11 +1,15 @@
 #include "X11PhysicalKeyboard.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/extensions/XInput2.h>
+
+#include <cstdlib>
 
 namespace zelvar::listener {
 
 bool X11PhysicalKeyboard::start(Display* display) {
     display_ = display;
+    connection_ = XGetXCBConnection(display);
     int event = 0;
     int error = 0;
     if (!XQueryExtension(display_, "XInputExtension", &opcode_, &event, &error)) {
@@ -19,15 +23,15 @@ bool X11PhysicalKeyboard::start(Display* display) {
         opcode_ = -1;
         return false;
     }
+    // Asked once here, so that no later question waits for the extension's number.
+    xcb_get_extension_data(connection_, &xcb_input_id);
     watch(false);
-    openDevices();
+    readDevices();
     return true;
 }
 
 void X11PhysicalKeyboard::stop() {
-    if (display_ != nullptr) {
-        closeDevices();
-    }
+    devices_.clear();
 }
 
 void X11PhysicalKeyboard::watch(bool on) {
@@ -45,7 +49,8 @@ void X11PhysicalKeyboard::watch(bool on) {
     XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
 }
 
-void X11PhysicalKeyboard::openDevices() {
+void X11PhysicalKeyboard::readDevices() {
+    devices_.clear();
     const Atom xtestDevice = XInternAtom(display_, "XTEST Device", False);
     int count = 0;
     XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
@@ -65,44 +70,54 @@ void X11PhysicalKeyboard::openDevices() {
         if (data != nullptr) {
             XFree(data);
         }
-        if (XDevice* device = XOpenDevice(display_, static_cast<XID>(devices[index].deviceid))) {
-            devices_.push_back({device, injecting});
-        }
+        devices_.push_back({devices[index].deviceid, injecting});
     }
     XIFreeDeviceInfo(devices);
 }
 
-void X11PhysicalKeyboard::closeDevices() {
-    for (const Device& device : devices_) {
-        XCloseDevice(display_, device.device);
-    }
-    devices_.clear();
+X11PhysicalKeyboard::Keys X11PhysicalKeyboard::held(bool alsoInjected) {
+    return answer(ask(alsoInjected));
 }
 
-X11PhysicalKeyboard::Keys X11PhysicalKeyboard::held(bool alsoInjected) {
-    Keys keys;
+X11PhysicalKeyboard::Question X11PhysicalKeyboard::ask(bool alsoInjected) {
+    Question question;
     for (const Device& device : devices_) {
-        if (device.injecting && !alsoInjected) {
-            continue;
+        if (!device.injecting || alsoInjected) {
+            question.push_back(
+                xcb_input_query_device_state(connection_, static_cast<std::uint8_t>(device.id)));
         }
-        XDeviceState* state = XQueryDeviceState(display_, device.device);
-        if (state == nullptr) {
-            continue;
+    }
+    return question;
+}
+
+X11PhysicalKeyboard::Keys X11PhysicalKeyboard::answer(const Question& question) {
+    Keys keys;
+    for (const xcb_input_query_device_state_cookie_t asked : question) {
+        xcb_input_query_device_state_reply_t* reply =
+            xcb_input_query_device_state_reply(connection_, asked, nullptr);
+        if (reply == nullptr) {
+            continue;  // the device went away meanwhile
         }
-        const auto* entry = reinterpret_cast<const unsigned char*>(state->data);
-        for (int index = 0; index < state->num_classes; ++index) {
-            const auto* inputClass = reinterpret_cast<const XInputClass*>(entry);
-            if (inputClass->c_class == KeyClass) {
-                const auto* keyState = reinterpret_cast<const XKeyState*>(entry);
+        // Each class of the device's state starts with its kind and its length in bytes.
+        const auto* entry = reinterpret_cast<const std::uint8_t*>(reply + 1);
+        const std::uint8_t* end = entry + static_cast<std::size_t>(reply->length) * 4;
+        for (int index = 0; index < reply->num_classes && entry + 2 <= end; ++index) {
+            const auto* state = reinterpret_cast<const xcb_input_input_state_t*>(entry);
+            if (state->len == 0) {
+                break;
+            }
+            if (state->class_id == XCB_INPUT_INPUT_CLASS_KEY &&
+                entry + sizeof(xcb_input_key_state_t) <= end) {
+                const auto* keyState = reinterpret_cast<const xcb_input_key_state_t*>(entry);
                 for (int keycode = 0; keycode < 256; ++keycode) {
                     if ((keyState->keys[keycode / 8] & (1 << (keycode % 8))) != 0) {
                         keys.set(static_cast<std::size_t>(keycode));
                     }
                 }
             }
-            entry += inputClass->length;
+            entry += state->len;
         }
-        XFreeDeviceState(state);
+        std::free(reply);
     }
     return keys;
 }
@@ -117,15 +132,12 @@ std::optional<X11PhysicalKeyboard::RawKey> X11PhysicalKeyboard::handle(XEvent& e
     }
     std::optional<RawKey> key;
     if (event.xcookie.evtype == XI_HierarchyChanged) {
-        closeDevices();
-        openDevices();
+        readDevices();
     } else if (event.xcookie.evtype == XI_RawKeyPress || event.xcookie.evtype == XI_RawKeyRelease) {
         const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
-        const bool injected =
-            std::any_of(devices_.begin(), devices_.end(), [&](const Device& device) {
-                return device.injecting &&
-                       static_cast<int>(device.device->device_id) == raw->sourceid;
-            });
+        const bool injected = std::any_of(
+            devices_.begin(), devices_.end(),
+            [&](const Device& device) { return device.injecting && device.id == raw->sourceid; });
         key = RawKey{static_cast<KeyCode>(raw->detail), event.xcookie.evtype == XI_RawKeyPress,
                      injected};
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XInput.h>
+#include <xcb/xinput.h>
 
 #include <algorithm>
 #include <bitset>
@@ -24,9 +24,12 @@ public:
         bool injected = false;  // from XTest's keyboard, not from one of the user's
     };
 
+    // The questions of held(), sent and not yet answered.
+    using Question = std::vector<xcb_input_query_device_state_cookie_t>;
+
     // False when the server has no XInput 2.1; then nothing is ever reported as held.
     bool start(Display* display);
-    // Closes the devices; before the display connection closes.
+    // Before the display connection closes.
     void stop();
     bool available() const { return opcode_ >= 0; }
 
@@ -38,17 +41,21 @@ public:
 
     // The keys held now by the user's keyboards, or also by XTest's.
     Keys held(bool alsoInjected = false);
+    // The same in two halves, so that other questions can share its round trip: ask() sends the
+    // question, answer() waits for what the keyboards held when the server took it.
+    Question ask(bool alsoInjected = false);
+    Keys answer(const Question& question);
 
 private:
     struct Device {
-        XDevice* device;
+        int id;
         bool injecting;
     };
 
-    void openDevices();
-    void closeDevices();
+    void readDevices();
 
     Display* display_ = nullptr;
+    xcb_connection_t* connection_ = nullptr;
     int opcode_ = -1;
     std::vector<Device> devices_;
 };
