@@ -1,11 +1,11 @@
 #include "listener_control/ListenerProbe.h"
 
-#include <QPointer>
+#include <QDir>
+#include <QTimer>
 #include <iostream>
 
 #include "common/StateFileTasks.h"
-#include "listener_control/ProcessOutputRunner.h"
-#include "listener_control/TaskCommands.h"
+#include "listener_control/ProgramLookup.h"
 
 namespace zelvar::gui {
 
@@ -21,20 +21,23 @@ std::optional<std::int64_t> processNumber(std::optional<std::int64_t> number) {
     return number;
 }
 
+std::optional<ListenerProcess> holdListener(std::int64_t pid, QString& error) {
+    std::optional<ListenerProcess> process = ListenerProcess::open(pid, error);
+    if (!process || !process->isListener(listenerProgramPath(), QDir::currentPath(), error)) {
+        return std::nullopt;
+    }
+    return process;
+}
+
 void isListenerTask(QObject* receiver, std::int64_t pid, std::function<void(bool)> done) {
-    auto* runner = new ProcessOutputRunner(receiver);
-    const TaskCommands::TaskQuery query = TaskCommands::listenerQuery(pid);
-    runner->run(query.program, query.arguments,
-                [runner, pid, done = std::move(done)](ProcessOutputRunner::Result result) {
-                    runner->deleteLater();
-                    if (!result.output) {
-                        std::cout << "Error checking process: " << result.error.toStdString()
-                                  << std::endl;
-                        done(false);
-                        return;
-                    }
-                    done(TaskCommands::showsListener(*result.output, pid));
-                });
+    QTimer::singleShot(0, receiver, [pid, done = std::move(done)] {
+        QString error;
+        const bool running = holdListener(pid, error).has_value();
+        if (!error.isEmpty()) {
+            std::cout << "Error checking process: " << error.toStdString() << std::endl;
+        }
+        done(running);
+    });
 }
 
 void isProcessRunning(QObject* receiver, std::function<void(bool)> done) {

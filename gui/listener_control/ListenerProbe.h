@@ -1,19 +1,27 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <optional>
 
+#include "listener_control/ListenerProcess.h"
+
 namespace zelvar::gui {
 
-// Whether the listener that the PID file names runs: the file gives a positive number and the
-// system lists a task with that number that runs the listener program. Any failure answers no,
-// with the line "Error checking process: " and the error. The answer comes from the event loop.
+// Whether the listener that the PID file names runs: the file gives a positive number, and the
+// process with that number is this folder's listener (the program the start runs, working in
+// this folder). Any failure answers no, with the line "Error checking process: " and the error.
+// The answer comes from the event loop.
 void isProcessRunning(QObject* receiver, std::function<void(bool)> done);
 
 // The same question for a number already read.
 void isListenerTask(QObject* receiver, std::int64_t pid, std::function<void(bool)> done);
+
+// A hold on the process with this number when it is this folder's listener; none otherwise,
+// with `error` set when the system could not say.
+std::optional<ListenerProcess> holdListener(std::int64_t pid, QString& error);
 
 // The PID file's number by the number rule when it can name a process: a positive number.
 std::optional<std::int64_t> processNumber(std::optional<std::int64_t> number);

@@ -1,7 +1,10 @@
 #include "listener_control/ProgramLookup.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+
+#include "listener_control/TaskCommands.h"
 
 namespace zelvar::gui {
 
@@ -50,6 +53,15 @@ QString findProgram(const QString& name, const QStringList& searchPath,
         }
     }
     return name;
+}
+
+QStringList pathEntries() {
+    return QString::fromLocal8Bit(qgetenv("PATH")).split(QDir::listSeparator(), Qt::SkipEmptyParts);
+}
+
+QString listenerProgramPath() {
+    return findProgram(TaskCommands::listenerProgram(), pathEntries(),
+                       TaskCommands::programExtensions(), QCoreApplication::applicationDirPath());
 }
 
 }  // namespace zelvar::gui

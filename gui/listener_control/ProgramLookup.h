@@ -13,4 +13,10 @@ namespace zelvar::gui {
 QString findProgram(const QString& name, const QStringList& searchPath,
                     const QStringList& extensions, const QString& ownFolder);
 
+// The entries of PATH, in order.
+QStringList pathEntries();
+
+// The listener program the start runs: the one beside the GUI, or else the first along PATH.
+QString listenerProgramPath();
+
 }  // namespace zelvar::gui

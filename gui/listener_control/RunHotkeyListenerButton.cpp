@@ -123,31 +123,31 @@ void RunHotkeyListenerButton::killHotkeyListener() {
             print(QStringLiteral("No PID found to kill."));
             return;
         }
-        // The PID file may be stale and its number taken by another program: only a listener
-        // is ended.
-        isListenerTask(this, *pid, [this, pid = *pid](bool isListener) {
-            if (!isListener) {
-                print(QStringLiteral("No hotkey listener runs as process %1; nothing to stop.")
-                          .arg(pid));
-                return;
-            }
-            killListenerTask(pid);
-        });
+        // The PID file may be stale and its number taken by another program, or name another
+        // folder's listener: only this folder's is ended, and the process checked is the one
+        // ended.
+        QString error;
+        std::optional<ListenerProcess> listener = holdListener(*pid, error);
+        if (!listener) {
+            print(error.isEmpty()
+                      ? QStringLiteral("No hotkey listener runs as process %1; nothing to stop.")
+                            .arg(*pid)
+                      : QStringLiteral("Error killing hotkey listener: ") + error);
+            return;
+        }
+        killListenerTask(*pid, *listener);
     });
 }
 
-void RunHotkeyListenerButton::killListenerTask(std::int64_t pid) {
-    auto* runner = new ShellCommandRunner(this);
+void RunHotkeyListenerButton::killListenerTask(std::int64_t pid, ListenerProcess& listener) {
     stoppedByUs_.insert(pid);
-    runner->run(TaskCommands::killCommand(pid),
-                [this, runner](const ShellCommandRunner::Outcome& outcome) {
-                    runner->deleteLater();
-                    if (outcome.succeeded) {
-                        openSimpleSnackBar(this, kStoppedNotice);
-                    } else {
-                        print(QStringLiteral("Error killing hotkey listener: ") + outcome.failure);
-                    }
-                });
+    print(QStringLiteral("$ ") + TaskCommands::killCommand(pid));
+    QString failure;
+    if (listener.end(failure)) {
+        openSimpleSnackBar(this, kStoppedNotice);
+    } else {
+        print(QStringLiteral("Error killing hotkey listener: ") + failure);
+    }
 }
 
 QRectF RunHotkeyListenerButton::face() const {

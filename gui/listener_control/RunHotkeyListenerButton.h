@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <set>
 
+#include "listener_control/ListenerProcess.h"
+
 namespace zelvar::gui {
 
 class TargetHandle;
@@ -50,7 +52,7 @@ private:
     void checkIfProcessIsRunning();
     void startZelvarHotkeyBackground();
     void killHotkeyListener();
-    void killListenerTask(std::int64_t pid);
+    void killListenerTask(std::int64_t pid, ListenerProcess& listener);
 
     bool isRunning_ = false;
     // Listeners that this program's stop ended: their launches' failures are expected.

@@ -33,10 +33,6 @@ std::vector<QProcess*>& processesLeftRunning() {
     return *processes;
 }
 
-QStringList pathEntries() {
-    return QString::fromLocal8Bit(qgetenv("PATH")).split(QDir::listSeparator(), Qt::SkipEmptyParts);
-}
-
 }  // namespace
 
 ShellCommandRunner::ShellCommandRunner(QObject* parent, QString ownFolder)

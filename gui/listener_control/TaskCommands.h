@@ -14,16 +14,8 @@ QString listenerProgram();
 // The extensions the command runner tries on a program name (from PATHEXT on Windows).
 QStringList programExtensions();
 
-// A program run with arguments whose output tells whether a task has this number...
-struct TaskQuery {
-    QString program;
-    QStringList arguments;
-};
-TaskQuery listenerQuery(std::int64_t pid);
-// ...and whether that output shows the listener running with it.
-bool showsListener(const QString& output, std::int64_t pid);
-
-// The command text that ends the task with this number at once.
+// The command line that would end the task with this number at once, as the stop shows it (the
+// stop itself ends the task through a handle on it).
 QString killCommand(std::int64_t pid);
 
 }  // namespace zelvar::gui::TaskCommands

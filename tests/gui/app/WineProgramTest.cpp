@@ -181,8 +181,8 @@ TEST_F(WineProgramTest, ANewUserIsShownTheTour) {
 }
 
 // Record ctrl + alt + s, start the listener with the button, and type: one ß per press. The stop
-// press asks the task list first, which Wine's tasklist leaves empty: the GUI then says that no
-// listener runs with that number and stops nothing (on Windows it runs taskkill).
+// press ends the listener, which it has checked through a handle on the process: the hotkey then
+// types nothing.
 TEST_F(WineProgramTest, RecordStartTypeAndStop) {
     folder_.write("newuser.txt", "false");
     const ClientWindow window = start();
@@ -219,7 +219,7 @@ TEST_F(WineProgramTest, RecordStartTypeAndStop) {
         EXPECT_TRUE(receives("char 00DF", press)) << receiver_->output();
     }
 
-    // The stop press: the task list is asked first and, under Wine, lists nothing.
+    // The stop press.
     XRaiseWindow(display_, window.id());
     XSync(display_, False);
     std::this_thread::sleep_for(300ms);
@@ -227,14 +227,19 @@ TEST_F(WineProgramTest, RecordStartTypeAndStop) {
     ASSERT_TRUE(stop.has_value());
     click(window, kButtonX, *stop);
     const std::string pid = folder_.read("PID.txt").value_or("");
+    ASSERT_FALSE(pid.empty());
     EXPECT_TRUE(eventually(
         [&] {
-            return program_->output().find("No hotkey listener runs as process " + pid) !=
-                   std::string::npos;
+            const std::string output = program_->output();
+            return output.find("$ taskkill /F /PID " + pid + "\r\n") != std::string::npos &&
+                   output.find("Error running hotkey listener.") != std::string::npos;
         },
         kUnderWine))
         << program_->output();
-    EXPECT_EQ(program_->output().find("$ taskkill"), std::string::npos) << program_->output();
+    EXPECT_EQ(program_->output().find("No hotkey listener runs"), std::string::npos)
+        << program_->output();
+    hands_.pressTogether({XK_Control_L, XK_Alt_L, XK_s});
+    EXPECT_TRUE(receives("char 00DF", 3)) << receiver_->output();
 }
 
 // With a listener running on ctrl + alt + s, recording that very hotkey stores it whole: the
@@ -255,6 +260,50 @@ TEST_F(WineProgramTest, RecordingTakesARunningListenersHotkey) {
     startReceiver();
     hands_.pressTogether({XK_Control_L, XK_Alt_L, XK_s});
     EXPECT_TRUE(receives("char 00DF", 1)) << receiver_->output();
+}
+
+// The PID file names the listener of another folder (a copy of the program there, with a state
+// folder of its own): the stop checks the process's program and leaves it running.
+TEST_F(WineProgramTest, TheStopEndsNoListenerOfAnotherFolder) {
+    StateFolder elsewhere;
+    std::filesystem::copy_file(ZELVAR_WINDOWS_LISTENER, elsewhere.root() / "quorvel.exe");
+    ChildProgram other(kWine, {(elsewhere.root() / "quorvel.exe").string(), "ctrl + alt + d"},
+                       elsewhere.root());
+    ASSERT_TRUE(other.waitForOutput("Listening for hotkey", 1, 60s)) << other.errors();
+    const std::string otherPid = elsewhere.read("PID.txt").value_or("");
+    ASSERT_FALSE(otherPid.empty());
+
+    folder_.write("newuser.txt", "false");
+    folder_.write("currentHotkey.txt", "ctrl + alt + s");
+    const ClientWindow window = start();
+    ASSERT_TRUE(eventually([&] { return near(window.colourAt(kFaceX, kButtonY), kPlayColour); },
+                           kUnderWine));
+    const auto play = buttonAt(window, kPlayColour);
+    ASSERT_TRUE(play.has_value());
+    click(window, kButtonX, *play);
+    ASSERT_TRUE(eventually(
+        [&] {
+            return countLines(program_->output(), "Listening for hotkey \"ctrl + alt + s\"") == 1;
+        },
+        60s))
+        << program_->output();
+    const std::string ownPid = folder_.read("PID.txt").value_or("");
+    folder_.write("PID.txt", otherPid);
+    ASSERT_TRUE(eventually([&] { return buttonAt(window, kStopColour).has_value(); }, kUnderWine));
+    const auto stop = buttonAt(window, kStopColour);
+    ASSERT_TRUE(stop.has_value());
+    click(window, kButtonX, *stop);
+    EXPECT_TRUE(eventually(
+        [&] {
+            return program_->output().find("No hotkey listener runs as process " + otherPid) !=
+                   std::string::npos;
+        },
+        kUnderWine))
+        << program_->output();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(other.running()) << program_->output();
+    EXPECT_EQ(program_->output().find("$ taskkill"), std::string::npos) << program_->output();
+    folder_.write("PID.txt", ownPid);
 }
 
 }  // namespace

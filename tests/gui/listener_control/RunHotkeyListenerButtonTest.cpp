@@ -389,13 +389,37 @@ private slots:
         QVERIFY(fixture.button().isRunning());
     }
 
-    void aStalePidFileNeverStopsAnotherProgram() {
+    // The number in the PID file may be stale and taken by another program, or name a listener
+    // of another state folder: the probe says no, and the stop ends none of them.
+    void theStopEndsOnlyThisFoldersListener_data() {
+        QTest::addColumn<QString>("other");
+        QTest::newRow("another program") << "sleep";
+        QTest::newRow("a namesake in another folder") << "namesake";
+        QTest::newRow("the listener of another state folder") << "listener";
+    }
+
+    void theStopEndsOnlyThisFoldersListener() {
+        QFETCH(QString, other);
+        Fixture fixture;
+        StateFolder elsewhere;
         QProcess decoy;
-        decoy.start("sleep", {"60"});
+        decoy.setWorkingDirectory(QString::fromStdString(elsewhere.root().string()));
+        decoy.setProcessChannelMode(QProcess::ForwardedChannels);
+        if (other == "sleep") {
+            decoy.start("sleep", {"60"});
+        } else if (other == "namesake") {
+            const auto namesake = elsewhere.root() / "quorvel";
+            std::filesystem::copy_file("/bin/sleep", namesake);
+            decoy.start(QString::fromStdString(namesake.string()), {"60"});
+        } else {
+            decoy.start(QString::fromUtf8(ZELVAR_LISTENER_PATH), {"ctrl + alt + d"});
+        }
         QVERIFY(decoy.waitForStarted());
         const std::string decoyPid = std::to_string(decoy.processId());
-
-        Fixture fixture;
+        if (other == "listener") {
+            QTRY_VERIFY_WITH_TIMEOUT(fixture.printed("Listening for hotkey \"ctrl + alt + d\""),
+                                     10000);
+        }
         fixture.folder.write("PID.txt", decoyPid);
         fixture.folder.write("currentHotkey.txt", "ctrl + alt + s");
         fixture.start();
@@ -403,15 +427,18 @@ private slots:
         QTest::qWait(200);
         QVERIFY(!fixture.button().isRunning());
 
-        // Started, and then the file names the decoy again, as after an edit or a reboot.
+        // Started, and then the file names the other process, as after an edit or a reboot.
         fixture.click();
-        QTRY_VERIFY_WITH_TIMEOUT(fixture.printed("Listening for hotkey"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.printed("Listening for hotkey \"ctrl + alt + s\""), 10000);
         const auto listener = fixture.pidInFile();
+        QVERIFY(probeAnswer());
         fixture.folder.write("PID.txt", decoyPid);
+        QVERIFY(!probeAnswer());
         fixture.click();
         QTRY_VERIFY(fixture.printed("No hotkey listener runs as process " + decoyPid));
         QVERIFY(!fixture.button().isRunning());
         QVERIFY(!fixture.printed("$ kill"));
+        QTest::qWait(100);
         QCOMPARE(decoy.state(), QProcess::Running);
         QVERIFY(listener && isListenerProcess(*listener));
         fixture.folder.write("PID.txt", std::to_string(*listener));
