@@ -13,6 +13,7 @@ enum ListenerExitCode : int {
     kHotkeyInUse = 5,
     kTypingFailure = 6,
     kDisplayLost = 7,
+    kStateFolderBusy = 8,
     kInternalFailure = 70,
 };
 

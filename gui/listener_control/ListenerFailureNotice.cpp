@@ -27,6 +27,10 @@ QString listenerFailureNotice(int exitCode, const QString& hotkey) {
         case state::kDisplayLost:
             reason = QStringLiteral("the connection to the display was lost.");
             break;
+        case state::kStateFolderBusy:
+            reason = QStringLiteral(
+                "another listener is still starting in the state folder \"assets\".");
+            break;
         default:
             return RunHotkeyListenerButton::kRunFailedNotice;
     }

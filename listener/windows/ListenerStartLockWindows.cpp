@@ -7,7 +7,8 @@ namespace zelvar::listener {
 
 // A named mutex of the session: a process that dies holding it leaves it abandoned, which the
 // next waiter is granted.
-ListenerStartLock::ListenerStartLock(const std::string& stateFolder) {
+ListenerStartLock::ListenerStartLock(const std::string& stateFolder,
+                                     std::chrono::milliseconds patience) {
     const DWORD attributes = GetFileAttributesA(stateFolder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         throw ListenerFailure(kStateFileFailure, "cannot open " + stateFolder + ": no such folder");
@@ -18,7 +19,14 @@ ListenerStartLock::ListenerStartLock(const std::string& stateFolder) {
                                                      stateFolder + " (error " +
                                                      std::to_string(GetLastError()) + ")");
     }
-    WaitForSingleObject(mutex, INFINITE);
+    // Windows does not tell a mutex's owner.
+    if (WaitForSingleObject(mutex, static_cast<DWORD>(patience.count())) == WAIT_TIMEOUT) {
+        CloseHandle(mutex);
+        throw ListenerFailure(kStateFolderBusy, "the state folder " + stateFolder +
+                                                    " is held by another process; gave up waiting "
+                                                    "after " +
+                                                    std::to_string(patience.count()) + " ms");
+    }
     handle_ = reinterpret_cast<std::intptr_t>(mutex);
 }
 

@@ -6,6 +6,8 @@
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
 #include "FakeKeyboard.h"
 #include "ListenerFailure.h"
 #include "ListenerProgram.h"
@@ -195,6 +197,25 @@ TEST(ListenerStartLockTest, ASecondStartWaitsUntilTheFirstHasTakenOver) {
     first.reset();
     second.join();
     EXPECT_TRUE(secondHasIt);
+}
+
+// A start stuck while it holds the lock (a stopped process) keeps a later one waiting only so
+// long; the later one then names the holder.
+TEST(ListenerStartLockTest, AStartHeldUpTooLongFailsAndNamesTheHolder) {
+    StateFolder folder;
+    ScopedWorkingDirectory inFolder{folder.root()};
+    const ListenerStartLock held(state::kStateFolder);
+    const auto asked = std::chrono::steady_clock::now();
+    try {
+        const ListenerStartLock second(state::kStateFolder, std::chrono::milliseconds(300));
+        FAIL() << "the second start got the lock";
+    } catch (const ListenerFailure& failure) {
+        EXPECT_EQ(failure.code(), kStateFolderBusy);
+        EXPECT_NE(std::string(failure.what()).find("held by process " + std::to_string(getpid())),
+                  std::string::npos)
+            << failure.what();
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(300));
 }
 
 }  // namespace
