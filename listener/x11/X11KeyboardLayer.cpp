@@ -235,13 +235,20 @@ std::vector<X11HotkeyGrabs::Grab> X11KeyboardLayer::grabsOf(const KeyMatcherPlan
 // Synchronous: events after a press wait in the server until we have decided about it, so that
 // nothing typed meanwhile is lost or reordered. At the start, keys an older listener holds are
 // borrowed from it.
+// A lender that ends before it answers (killed, or ended by a hand-over of its own) has let go
+// of its keys by ending: the grab is tried again, as it is after a loan. A few times at most,
+// for each try may meet a newer listener.
 bool X11KeyboardLayer::grabFor(const std::vector<X11HotkeyGrabs::Grab>& grabs, bool mayBorrow) {
-    bool grabbed = grabs_->grab(grabs, masks_.locks);
-    if (!grabbed && mayBorrow &&
-        handover_->borrowFromCurrentListener(std::chrono::milliseconds(2000))) {
-        grabbed = grabs_->grab(grabs, masks_.locks);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (grabs_->grab(grabs, masks_.locks)) {
+            return true;
+        }
+        if (!mayBorrow || handover_->borrowFromCurrentListener(std::chrono::milliseconds(2000)) ==
+                              X11ListenerHandover::Borrowing::Refused) {
+            return false;
+        }
     }
-    return grabbed;
+    return false;
 }
 
 std::optional<int> X11KeyboardLayer::groupChange(XEvent& event) const {

@@ -34,16 +34,19 @@ X11ListenerHandover::~X11ListenerHandover() {
     XDestroyWindow(display_, window_);
 }
 
-bool X11ListenerHandover::borrowFromCurrentListener(std::chrono::milliseconds timeout) {
+X11ListenerHandover::Borrowing X11ListenerHandover::borrowFromCurrentListener(
+    std::chrono::milliseconds timeout) {
     const Window owner = XGetSelectionOwner(display_, selection_);
     if (owner == None || owner == window_) {
-        return false;
+        return Borrowing::Refused;
     }
     {
         X11ErrorTrap trap(display_);
+        // Its end, should it come before its answer, is told to us as its window's destruction.
+        XSelectInput(display_, owner, StructureNotifyMask);
         sendMessage(display_, owner, lendRequest_, window_);
         if (trap.syncAndCheck()) {
-            return false;  // it has gone; whoever holds the keys is another program
+            return Borrowing::LenderGone;  // it ended between our look and our request
         }
     }
     const auto until = std::chrono::steady_clock::now() + timeout;
@@ -52,13 +55,16 @@ bool X11ListenerHandover::borrowFromCurrentListener(std::chrono::milliseconds ti
         while (XCheckTypedWindowEvent(display_, window_, ClientMessage, &event)) {
             if (event.xclient.message_type == lent_) {
                 lender_ = owner;
-                return true;
+                return Borrowing::Lent;
             }
+        }
+        if (XCheckTypedWindowEvent(display_, owner, DestroyNotify, &event)) {
+            return Borrowing::LenderGone;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             until - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            return false;
+            return Borrowing::Refused;
         }
         pollfd descriptor{ConnectionNumber(display_), POLLIN, 0};
         poll(&descriptor, 1, static_cast<int>(left.count()));

@@ -19,8 +19,13 @@ public:
     X11ListenerHandover(const X11ListenerHandover&) = delete;
     X11ListenerHandover& operator=(const X11ListenerHandover&) = delete;
 
-    // The newer side. Asks the listening listener to lend its keys; true once it has.
-    bool borrowFromCurrentListener(std::chrono::milliseconds timeout);
+    // The newer side. Asks the listening listener to lend its keys.
+    enum class Borrowing {
+        Lent,        // it has let go of them
+        LenderGone,  // it ended before it answered: whatever it held is free
+        Refused,     // no listener answered: whoever holds the keys is another program
+    };
+    Borrowing borrowFromCurrentListener(std::chrono::milliseconds timeout);
     // We listen now: the selection is ours, and a lender may end.
     void announce();
 

@@ -273,6 +273,24 @@ TEST_F(ListenerDisplayTest, TheNewestOfTwoListenersWithTheSameHotkeyTypes) {
     EXPECT_TRUE(newer->running());
 }
 
+// The older listener ends (killed here) after the newer one has asked it for its keys and before
+// it has answered: the keys are free, and the newer one takes them.
+TEST_F(ListenerDisplayTest, AnOlderListenerThatEndsBeforeLendingLeavesTheNewerOneListening) {
+    const std::vector<KeySym> keys{XK_Control_L, XK_Alt_L, XK_a};
+    auto* older = startListener("ctrl + alt + a");
+    ::kill(older->pid(), SIGSTOP);
+    listeners.push_back(std::make_unique<ChildProgram>(
+        listenerProgram(), std::vector<std::string>{"ctrl + alt + a"}, folder.root()));
+    ChildProgram* newer = listeners.back().get();
+    std::this_thread::sleep_for(300ms);  // its request waits for the stopped listener
+    EXPECT_FALSE(newer->waitForOutput(kReady, 1, 1ms));
+    ::kill(older->pid(), SIGKILL);
+    ASSERT_TRUE(newer->waitForOutput(kReady, 1, 5s)) << newer->errors();
+    EXPECT_EQ(folder.read("PID.txt"), std::to_string(newer->pid()));
+    expectOneSharpS(pressHotkey(keys), keys);
+    EXPECT_TRUE(newer->running()) << newer->errors();
+}
+
 TEST_F(ListenerDisplayTest, AnOlderListenerWithAnotherHotkeyLingersUntilItsOwnPress) {
     auto* older = startListener("ctrl + alt + a");
     auto* newer = startListener("ctrl + alt + b");
