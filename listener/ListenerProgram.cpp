@@ -53,6 +53,8 @@ int listen(const std::string& hotkey, const std::string& processId, KeyboardLaye
            ReportLines& output) {
     {
         const ListenerStartLock startLock(state::kStateFolder);
+        // What a writer killed in the middle of a write left behind.
+        state::removeAbandonedTemporaryFiles(state::kStateFolder);
         keyboard.takeHotkey(hotkey);
         recordListener(hotkey, processId);
         keyboard.confirmTakeover();

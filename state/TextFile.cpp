@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
 
@@ -54,6 +55,30 @@ FileReadResult readUtf8File(const std::string& path) {
     return result;
 }
 
+namespace {
+
+// Named as writeWholeFile names them: the file's name, ".", two numbers joined by "-", ".tmp".
+bool isTemporaryName(std::string_view name) {
+    constexpr std::string_view kEnd = ".tmp";
+    if (name.size() <= kEnd.size() || !name.ends_with(kEnd)) {
+        return false;
+    }
+    name.remove_suffix(kEnd.size());
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) {
+        return false;
+    }
+    const std::string_view numbers = name.substr(dot + 1);
+    const std::size_t dash = numbers.find('-');
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return dash != std::string_view::npos && digits(numbers.substr(0, dash)) &&
+           digits(numbers.substr(dash + 1));
+}
+
+}  // namespace
+
 FileWriteResult writeWholeFile(const std::string& path, std::string_view content) {
     // Beside the file, so that the rename stays on one file system; the counter and the random
     // part keep two writers (the two programs, or two threads) off each other's temporary file.
@@ -65,6 +90,17 @@ FileWriteResult writeWholeFile(const std::string& path, std::string_view content
         return {false, std::move(*failure)};
     }
     return {true, {}};
+}
+
+void removeAbandonedTemporaryFiles(const std::string& folder) {
+    // A write lasts milliseconds; one whose file is older than this is no longer going on.
+    constexpr std::chrono::seconds kAge{10};
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (isTemporaryName(entry.path().filename().string())) {
+            removeIfAbandoned(entry.path().string(), kAge);
+        }
+    }
 }
 
 }  // namespace zelvar::state

@@ -26,4 +26,8 @@ FileReadResult readUtf8File(const std::string& path);
 // failed write leaves the old content whole.
 FileWriteResult writeWholeFile(const std::string& path, std::string_view content);
 
+// Removes the temporary files of writeWholeFile in `folder` that a writer killed in the middle of
+// its write left behind; those still being written stay.
+void removeAbandonedTemporaryFiles(const std::string& folder);
+
 }  // namespace zelvar::state

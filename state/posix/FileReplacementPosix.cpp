@@ -1,9 +1,12 @@
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "FileReplacement.h"
 
@@ -37,21 +40,45 @@ std::optional<std::string> replaceFileContent(const std::string& temporaryPath,
     if (descriptor < 0) {
         return failure("cannot write", path, errno);
     }
+    // Held until the rename: a sweep leaves a file alone while its writer lives.
+    ::flock(descriptor, LOCK_EX);
     // Space runs out at the write or, on some file systems, only at the flush.
     const bool flushed = writeAll(descriptor, content) && ::fsync(descriptor) == 0;
-    const int writeError = errno;
-    const bool closed = ::close(descriptor) == 0;
-    if (!flushed || !closed) {
-        const int error = !flushed ? writeError : errno;
+    if (!flushed) {
+        const int error = errno;
         ::unlink(temporaryPath.c_str());
+        ::close(descriptor);
         return failure("cannot write", path, error != 0 ? error : EIO);
     }
     if (std::rename(temporaryPath.c_str(), path.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporaryPath.c_str());
+        ::close(descriptor);
         return failure("cannot replace", path, error);
     }
+    // The content is on the disk (fsync) and in place: a close has nothing left to fail at.
+    ::close(descriptor);
     return std::nullopt;
+}
+
+void removeIfAbandoned(const std::string& path, std::chrono::seconds age) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return;
+    }
+    struct stat held {};
+    const bool old = ::fstat(descriptor, &held) == 0 && S_ISREG(held.st_mode) &&
+                     std::time(nullptr) - held.st_mtime >= age.count();
+    // A writer holds its file from creation to rename; one we can lock has none.
+    if (old && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+        struct stat named {};
+        // Still the file we hold under that name, not one made there since.
+        if (::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino) {
+            ::unlink(path.c_str());
+        }
+    }
+    ::close(descriptor);
 }
 
 }  // namespace zelvar::state

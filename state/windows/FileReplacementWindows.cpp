@@ -49,4 +49,23 @@ std::optional<std::string> replaceFileContent(const std::string& temporaryPath,
     return std::nullopt;
 }
 
+// The writer opens its file with no sharing until it is renamed: while it lives, the file cannot
+// be deleted.
+void removeIfAbandoned(const std::string& path, std::chrono::seconds age) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        return;
+    }
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    constexpr unsigned long long kTicksPerSecond = 10'000'000;
+    if (ticks(now) - ticks(data.ftLastWriteTime) >= age.count() * kTicksPerSecond) {
+        DeleteFileA(path.c_str());
+    }
+}
+
 }  // namespace zelvar::state
