@@ -65,9 +65,30 @@ int listen(const std::string& hotkey, const std::string& processId, KeyboardLaye
     StateFileChanges pidFileChanges(state::kStateFolder, state::kPidFileName);
     std::string recordedId;
     while (true) {
-        keyboard.waitForHotkey();
+        const KeyboardWake wake = keyboard.waitForHotkey();
         if (pidFileChanges.mayHaveChanged()) {
             recordedId = readFirstLine(state::kPidFilePath);
+        }
+        switch (wake.reason) {
+            case KeyboardWake::Reason::KeysBack:
+                // It may have recorded itself before it ended: the files name this listener
+                // again, as they did before its start. (Files that name a third listener are
+                // that one's.)
+                if (!wake.borrowerId.empty() && recordedId == wake.borrowerId) {
+                    recordListener(hotkey, processId);
+                    recordedId = processId;
+                }
+                continue;
+            case KeyboardWake::Reason::TakenOver:
+                // Taken over by a listener whose state files are elsewhere: this one's files
+                // still name it, but its keys are the other's.
+                if (recordedId == processId) {
+                    output.line("Hotkey " + quotedForReport(hotkey) +
+                                " was taken over by a listener of another state folder");
+                }
+                return kHandedOver;
+            case KeyboardWake::Reason::Pressed:
+                break;
         }
         if (recordedId != processId) {
             return kHandedOver;

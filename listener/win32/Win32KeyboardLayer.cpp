@@ -247,16 +247,21 @@ void Win32KeyboardLayer::confirmTakeover() {
     }
 }
 
-void Win32KeyboardLayer::waitForHotkey() {
+KeyboardWake Win32KeyboardLayer::waitForHotkey() {
     std::unique_lock lock(mutex_);
-    fired_.wait(lock, [this] { return pendingPresses_ > 0; });
+    fired_.wait(lock, [this] { return pendingPresses_ > 0 || handOverPending_; });
+    if (handOverPending_) {
+        handOverPending_ = false;
+        return KeyboardWake{KeyboardWake::Reason::TakenOver, {}};
+    }
     --pendingPresses_;
+    return {};
 }
 
 void Win32KeyboardLayer::wakeForHandOver() {
     {
         std::lock_guard lock(mutex_);
-        ++pendingPresses_;
+        handOverPending_ = true;
     }
     fired_.notify_all();
 }

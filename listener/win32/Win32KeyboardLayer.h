@@ -33,7 +33,7 @@ public:
 
     void takeHotkey(const std::string& hotkey) override;
     void confirmTakeover() override;
-    void waitForHotkey() override;
+    KeyboardWake waitForHotkey() override;
     void typeText(std::u32string_view text) override;
 
     // Called by the hook for every key that a person pressed or released; true keeps the event
@@ -78,6 +78,7 @@ private:
     std::mutex mutex_;
     std::condition_variable fired_;
     int pendingPresses_ = 0;
+    bool handOverPending_ = false;         // a newer listener with this hotkey has taken over
     std::unique_ptr<KeyMatcher> matcher_;  // the keys down, the held-back and the fired ones
     std::optional<HeldBackKey> heldBack_;
     // From a press that fires until its ß has gone through the hook, every key event is kept

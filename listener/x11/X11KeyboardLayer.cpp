@@ -716,11 +716,12 @@ void X11KeyboardLayer::handleOther(XEvent& event) {
     }
     if (handover_->isTakenOver(event)) {
         handedOver_ = true;
-        wakeForHandover_ = true;
+        wake_ = KeyboardWake{KeyboardWake::Reason::TakenOver, {}};
         return;
     }
-    if (handover_->isBorrowerGone(event)) {
+    if (const auto borrower = handover_->borrowerGone(event)) {
         arm(Arming::AfterLending);
+        wake_ = KeyboardWake{KeyboardWake::Reason::KeysBack, *borrower};
         return;
     }
     if (isKeyboardChange(event)) {
@@ -749,16 +750,16 @@ void X11KeyboardLayer::confirmTakeover() {
 
 // The one event pump: every event goes to the phase the listener is in, waiting for a grabbed
 // press or holding the keyboard, and none is dropped.
-void X11KeyboardLayer::waitForHotkey() {
+KeyboardWake X11KeyboardLayer::waitForHotkey() {
     XEvent event;
     while (true) {
-        // Woken as by a press, the listener reads the PID file, finds the newer id and ends.
-        if (wakeForHandover_) {
-            wakeForHandover_ = false;
-            return;
+        if (wake_) {
+            const KeyboardWake wake = std::move(*wake_);
+            wake_.reset();
+            return wake;
         }
         if (owning_ && settleOwnedKeyboard()) {
-            return;
+            return {};
         }
         XNextEvent(display_, &event);
         if (event.type == KeyPress || event.type == KeyRelease) {

@@ -35,7 +35,7 @@ public:
 
     void takeHotkey(const std::string& hotkey) override;
     void confirmTakeover() override;
-    void waitForHotkey() override;
+    KeyboardWake waitForHotkey() override;
     void typeText(std::u32string_view text) override;
 
 private:
@@ -111,9 +111,9 @@ private:
     std::vector<XEvent> deferred_;  // hand-over and keyboard events while the keyboard is ours
     // Keys pressed through XTest for keys the user holds: each goes up with the user's own.
     std::vector<KeyCode> pressedForUser_;
-    bool handedOver_ = false;  // a newer listener has taken over
-    bool ending_ = false;      // the keyboard goes back for good
-    bool wakeForHandover_ = false;
+    bool handedOver_ = false;           // a newer listener has taken over
+    bool ending_ = false;               // the keyboard goes back for good
+    std::optional<KeyboardWake> wake_;  // what ends the wait, other than a press
 };
 
 }  // namespace zelvar::listener

@@ -1,6 +1,7 @@
 #include "X11ListenerHandover.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include "X11ErrorTrap.h"
 
@@ -14,6 +15,8 @@ void sendMessage(Display* display, Window to, Atom type, Window from) {
     message.xclient.message_type = type;
     message.xclient.format = 32;
     message.xclient.data.l[0] = static_cast<long>(from);
+    // So that a lender whose borrower ends before taking over can tell whether it recorded itself.
+    message.xclient.data.l[1] = static_cast<long>(getpid());
     XSendEvent(display, to, False, NoEventMask, &message);
 }
 
@@ -98,6 +101,7 @@ bool X11ListenerHandover::lend(const XEvent& request) {
         return false;
     }
     borrower_ = borrower;
+    borrowerPid_ = request.xclient.data.l[1];
     return true;
 }
 
@@ -107,13 +111,13 @@ bool X11ListenerHandover::isTakenOver(const XEvent& event) const {
            static_cast<Window>(event.xclient.data.l[0]) == borrower_;
 }
 
-bool X11ListenerHandover::isBorrowerGone(const XEvent& event) {
+std::optional<std::string> X11ListenerHandover::borrowerGone(const XEvent& event) {
     if (borrower_ == None || event.type != DestroyNotify ||
         event.xdestroywindow.window != borrower_) {
-        return false;
+        return std::nullopt;
     }
     borrower_ = None;
-    return true;
+    return borrowerPid_ > 0 ? std::to_string(borrowerPid_) : std::string();
 }
 
 }  // namespace zelvar::listener

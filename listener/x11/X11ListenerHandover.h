@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <optional>
+#include <string>
 
 namespace zelvar::listener {
 
@@ -36,14 +38,16 @@ public:
     bool isLent() const { return borrower_ != None; }
     // The borrower has recorded itself and listens: we are to end.
     bool isTakenOver(const XEvent& event) const;
-    // The borrower ended without taking over: the keys are ours again.
-    bool isBorrowerGone(const XEvent& event);
+    // The borrower ended without taking over: the keys are ours again. Its process id, when it
+    // gave one (empty otherwise).
+    std::optional<std::string> borrowerGone(const XEvent& event);
 
 private:
     Display* display_;
     Window window_;
     Window lender_ = None;
     Window borrower_ = None;
+    long borrowerPid_ = 0;
     Atom selection_;
     Atom lendRequest_;
     Atom lent_;

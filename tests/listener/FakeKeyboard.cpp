@@ -21,7 +21,7 @@ void FakeKeyboard::confirmTakeover() {
     }
 }
 
-void FakeKeyboard::waitForHotkey() {
+listener::KeyboardWake FakeKeyboard::waitForHotkey() {
     if (confirmations == 0) {
         throw std::logic_error("FakeKeyboard: waited before the takeover was confirmed");
     }
@@ -29,7 +29,9 @@ void FakeKeyboard::waitForHotkey() {
     if (next_ >= presses_.size()) {
         throw std::logic_error("FakeKeyboard: waited beyond the scripted presses");
     }
-    presses_[next_++]();
+    const std::size_t index = next_++;
+    presses_[index]();
+    return index < wakes_.size() ? wakes_[index] : listener::KeyboardWake{};
 }
 
 }  // namespace zelvar::testing

@@ -23,7 +23,9 @@ public:
 
     void takeHotkey(const std::string& hotkey) override;
     void confirmTakeover() override;
-    void waitForHotkey() override;
+    listener::KeyboardWake waitForHotkey() override;
+    // Why each scripted wait ends, in order; a press where none is given.
+    void scriptWakes(std::vector<listener::KeyboardWake> wakes) { wakes_ = std::move(wakes); }
     void typeText(std::u32string_view text) override { typed += text; }
 
     std::vector<std::string> taken;
@@ -35,6 +37,7 @@ public:
 
 private:
     std::vector<Press> presses_;
+    std::vector<listener::KeyboardWake> wakes_;
     std::size_t next_ = 0;
     std::optional<listener::ListenerFailure> refusal_;
 };

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ChildProgram.h"
+#include "Eventually.h"
 #include "OpenDisplay.h"
 #include "ReceiverWindow.h"
 #include "StateFolder.h"
@@ -289,6 +290,69 @@ TEST_F(ListenerDisplayTest, AnOlderListenerThatEndsBeforeLendingLeavesTheNewerOn
     EXPECT_EQ(folder.read("PID.txt"), std::to_string(newer->pid()));
     expectOneSharpS(pressHotkey(keys), keys);
     EXPECT_TRUE(newer->running()) << newer->errors();
+}
+
+// A newer listener borrows the keys, records itself and ends before it takes over (killed right
+// after its start): the older one gets the keys back and the files name it again, so that the
+// hotkey keeps typing. The borrower here is the test, speaking the listeners' hand-over.
+TEST_F(ListenerDisplayTest, KeysBackFromABorrowerThatRecordedItselfLeaveTheOlderListening) {
+    const std::vector<KeySym> keys{XK_Control_L, XK_Alt_L, XK_a};
+    auto* older = startListener("ctrl + alt + a");
+    Display* borrower = XOpenDisplay(nullptr);
+    ASSERT_NE(borrower, nullptr);
+    XSetWindowAttributes attributes{};
+    const Window window = XCreateWindow(borrower, DefaultRootWindow(borrower), -1, -1, 1, 1, 0, 0,
+                                        InputOnly, CopyFromParent, 0, &attributes);
+    const Window lender =
+        XGetSelectionOwner(borrower, XInternAtom(borrower, "_ZELVAR_QUORVEL_LISTENER", False));
+    ASSERT_NE(lender, static_cast<Window>(None));
+    const Atom lent = XInternAtom(borrower, "_ZELVAR_QUORVEL_RELEASED", False);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = lender;
+    request.xclient.message_type = XInternAtom(borrower, "_ZELVAR_QUORVEL_RELEASE", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = static_cast<long>(window);
+    constexpr long kBorrowerPid = 3999999;
+    request.xclient.data.l[1] = kBorrowerPid;
+    XSendEvent(borrower, lender, False, NoEventMask, &request);
+    XFlush(borrower);
+    const bool wasLent = eventually(
+        [&] {
+            XEvent answer;
+            return XCheckTypedWindowEvent(borrower, window, ClientMessage, &answer) &&
+                   answer.xclient.message_type == lent;
+        },
+        3s);
+    ASSERT_TRUE(wasLent);
+    folder.write("PID.txt", std::to_string(kBorrowerPid));
+    folder.write("currentHotkey.txt", "alt + ctrl + a");
+    XCloseDisplay(borrower);
+
+    EXPECT_TRUE(
+        eventually([&] { return folder.read("PID.txt") == std::to_string(older->pid()); }, 3s))
+        << folder.read("PID.txt").value_or("(none)");
+    EXPECT_EQ(folder.read("currentHotkey.txt"), "ctrl + alt + a");
+    expectOneSharpS(pressHotkey(keys), keys);
+    EXPECT_TRUE(older->running()) << older->errors();
+}
+
+// The same hotkey from another state folder: the newer listener takes the keys over, and the
+// older one, whose own files still name it, ends and says so instead of living on deaf.
+TEST_F(ListenerDisplayTest, AListenerTakenOverFromAnotherFolderEnds) {
+    auto* older = startListener("ctrl + alt + a");
+    StateFolder elsewhere;
+    listeners.push_back(std::make_unique<ChildProgram>(
+        listenerProgram(), std::vector<std::string>{"ctrl + alt + a"}, elsewhere.root()));
+    ChildProgram* newer = listeners.back().get();
+    ASSERT_TRUE(newer->waitForOutput(kReady, 1, 5s)) << newer->errors();
+    EXPECT_EQ(older->waitForExit(3s), 0) << older->errors();
+    EXPECT_NE(older->output().find("taken over by a listener of another state folder"),
+              std::string::npos)
+        << older->output();
+    EXPECT_EQ(folder.read("PID.txt"), std::to_string(older->pid()));
+    const std::vector<KeySym> keys{XK_Control_L, XK_Alt_L, XK_a};
+    expectOneSharpS(pressHotkey(keys), keys);
 }
 
 TEST_F(ListenerDisplayTest, AnOlderListenerWithAnotherHotkeyLingersUntilItsOwnPress) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -89,6 +90,68 @@ TEST_F(ListenerProgram, RecordsItselfOnceItHasTheKeysThenTypesAtEveryPressUntilH
     EXPECT_EQ(keyboard.waits, 3);
     EXPECT_EQ(output.str(), "Listening for hotkey \"ctrl + alt + a\"\n");
     EXPECT_EQ(errors.str(), "");
+}
+
+// Keys lent to a newer listener come back when it ends before taking over. Where it had recorded
+// itself, the files name this listener again, as before its start; where a third listener is
+// named, they are that one's.
+struct KeysBackCase {
+    const char* label;
+    const char* pidAtReturn;
+    const char* hotkeyAtReturn;
+    const char* pidAfter;
+    const char* hotkeyAfter;
+    std::u32string typedAfter;
+};
+
+void PrintTo(const KeysBackCase& keysBack, std::ostream* out) {
+    *out << keysBack.label;
+}
+
+class KeysBack : public ListenerProgram, public ::testing::WithParamInterface<KeysBackCase> {};
+
+TEST_P(KeysBack, TheFilesNameThisListenerAgainOnlyWhereTheBorrowerHadRecordedItself) {
+    const KeysBackCase& keysBack = GetParam();
+    keyboard.script({[&] {
+                         folder.write("PID.txt", keysBack.pidAtReturn);
+                         folder.write("currentHotkey.txt", keysBack.hotkeyAtReturn);
+                     },
+                     press, press, rewritePid("9999")});
+    keyboard.scriptWakes({KeyboardWake{KeyboardWake::Reason::KeysBack, "5151"}});
+    EXPECT_EQ(run({"ctrl + alt + a"}), 0);
+    EXPECT_EQ(folder.read("PID.txt"), keysBack.pidAfter);
+    EXPECT_EQ(folder.read("currentHotkey.txt"), keysBack.hotkeyAfter);
+    EXPECT_EQ(keyboard.typed, keysBack.typedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Borrowers, KeysBack,
+                         ::testing::Values(
+                             // It recorded itself and ended before it could take over: ours again,
+                             // typing on until a newer listener takes over for good.
+                             KeysBackCase{"recorded", "5151", "alt + ctrl + a", "9999",
+                                          "ctrl + alt + a", U"\u00DF\u00DF"},
+                             KeysBackCase{"not recorded", "4242", "ctrl + alt + a", "9999",
+                                          "ctrl + alt + a", U"\u00DF\u00DF"},
+                             // The third listener is the newest: this one ends at its next press.
+                             KeysBackCase{"a third listener named", "6161", "ctrl + alt + z",
+                                          "6161", "ctrl + alt + z", U""}),
+                         [](const auto& info) {
+                             std::string name = info.param.label;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+// A listener of another state folder took the keys over: this folder's files still name this
+// listener, but it can no longer hear its hotkey, so it ends and says why.
+TEST_F(ListenerProgram, TakenOverFromAnotherFolderEndsWithALine) {
+    keyboard.script({press});
+    keyboard.scriptWakes({KeyboardWake{KeyboardWake::Reason::TakenOver, {}}});
+    EXPECT_EQ(run({"ctrl + alt + a"}), kHandedOver);
+    EXPECT_EQ(keyboard.typed, U"");
+    EXPECT_NE(output.str().find("taken over by a listener of another state folder"),
+              std::string::npos)
+        << output.str();
+    EXPECT_EQ(folder.read("PID.txt"), kOwnPid);
 }
 
 class RefusedHotkey : public ListenerProgram, public ::testing::WithParamInterface<ExitCode> {};
