@@ -5,9 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
-
-#include <unistd.h>
 
 #include "FakeKeyboard.h"
 #include "ListenerFailure.h"
@@ -268,17 +267,29 @@ TEST(ListenerStartLockTest, AStartHeldUpTooLongFailsAndNamesTheHolder) {
     StateFolder folder;
     ScopedWorkingDirectory inFolder{folder.root()};
     const ListenerStartLock held(state::kStateFolder);
-    const auto asked = std::chrono::steady_clock::now();
-    try {
-        const ListenerStartLock second(state::kStateFolder, std::chrono::milliseconds(300));
-        FAIL() << "the second start got the lock";
-    } catch (const ListenerFailure& failure) {
-        EXPECT_EQ(failure.code(), kStateFolderBusy);
-        EXPECT_NE(std::string(failure.what()).find("held by process " + std::to_string(getpid())),
-                  std::string::npos)
-            << failure.what();
-    }
-    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(300));
+    std::optional<ListenerFailure> refused;
+    std::chrono::steady_clock::duration waited{};
+    std::thread second([&] {
+        const auto asked = std::chrono::steady_clock::now();
+        try {
+            const ListenerStartLock lock(state::kStateFolder, std::chrono::milliseconds(300));
+        } catch (const ListenerFailure& failure) {
+            refused = failure;
+        }
+        waited = std::chrono::steady_clock::now() - asked;
+    });
+    second.join();
+    ASSERT_TRUE(refused.has_value()) << "the second start got the lock";
+    EXPECT_EQ(refused->code(), kStateFolderBusy);
+    // Where the system tells who holds it (Linux, whose /proc names this process), the holder is
+    // named.
+    const std::string what = refused->what();
+    std::error_code noProc;
+    const auto self = std::filesystem::canonical("/proc/self", noProc);
+    const std::string holder =
+        noProc ? std::string("another process") : "process " + self.filename().string();
+    EXPECT_NE(what.find("held by " + holder), std::string::npos) << what;
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
 }
 
 }  // namespace
