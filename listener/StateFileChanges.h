@@ -15,11 +15,17 @@ public:
     StateFileChanges(const StateFileChanges&) = delete;
     StateFileChanges& operator=(const StateFileChanges&) = delete;
 
-    // True at the first ask, and after the file was written, replaced, renamed or removed.
+    // True at the first ask, and after the file was written, replaced, renamed or removed. The
+    // folder is followed by its name: after it was moved or removed, the one now at its name is
+    // watched (and while there is none, every ask says changed).
     bool mayHaveChanged();
 
 private:
+    bool watchFolder();
+
     std::intptr_t handle_ = -1;
+    int watch_ = -1;  // the folder's watch, -1 while there is none
+    std::string folder_;
     std::string fileName_;
     bool asked_ = false;
 };

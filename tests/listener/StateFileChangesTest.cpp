@@ -53,5 +53,26 @@ INSTANTIATE_TEST_SUITE_P(
                    false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Sync and backup tools move the folder away and make a new one in its place: the new one is
+// the state folder, and changes to its file are seen.
+TEST(StateFileChangesFolder, AFolderMovedAwayIsFollowedByItsName) {
+    StateFolder folder;
+    folder.write("PID.txt", "17");
+    const std::filesystem::path assets = folder.root() / "assets";
+    StateFileChanges changes(assets.string(), "PID.txt");
+    EXPECT_TRUE(changes.mayHaveChanged());
+    std::filesystem::rename(assets, folder.root() / "assets.old");
+    EXPECT_TRUE(changes.mayHaveChanged());  // gone: the name holds nothing to watch yet
+    std::filesystem::create_directory(assets);
+    folder.write("PID.txt", "17");
+    EXPECT_TRUE(changes.mayHaveChanged());
+    EXPECT_FALSE(changes.mayHaveChanged());
+    folder.write("PID.txt", "18");
+    EXPECT_TRUE(changes.mayHaveChanged());
+    // The moved folder is no longer the state folder.
+    std::ofstream(folder.root() / "assets.old" / "PID.txt") << "19";
+    EXPECT_FALSE(changes.mayHaveChanged());
+}
+
 }  // namespace
 }  // namespace zelvar::listener
