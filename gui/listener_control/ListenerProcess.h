@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace zelvar::gui {
 
@@ -15,8 +16,13 @@ public:
     // empty) or when it cannot be held (`error` says why).
     static std::optional<ListenerProcess> open(std::int64_t pid, QString& error);
 
-    ListenerProcess(ListenerProcess&& other) noexcept;
-    ListenerProcess& operator=(ListenerProcess&& other) noexcept;
+    ListenerProcess(ListenerProcess&& other) noexcept
+        : pid_(other.pid_), handle_(std::exchange(other.handle_, -1)) {}
+    ListenerProcess& operator=(ListenerProcess&& other) noexcept {
+        std::swap(pid_, other.pid_);
+        std::swap(handle_, other.handle_);
+        return *this;
+    }
     ListenerProcess(const ListenerProcess&) = delete;
     ListenerProcess& operator=(const ListenerProcess&) = delete;
     ~ListenerProcess();

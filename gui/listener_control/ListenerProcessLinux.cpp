@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
-#include <utility>
 
 #include "listener_control/ListenerProcess.h"
 
@@ -51,15 +50,6 @@ std::optional<ListenerProcess> ListenerProcess::open(std::int64_t pid, QString& 
         return std::nullopt;
     }
     return ListenerProcess(pid, handle);
-}
-
-ListenerProcess::ListenerProcess(ListenerProcess&& other) noexcept
-    : pid_(other.pid_), handle_(std::exchange(other.handle_, -1)) {}
-
-ListenerProcess& ListenerProcess::operator=(ListenerProcess&& other) noexcept {
-    std::swap(pid_, other.pid_);
-    std::swap(handle_, other.handle_);
-    return *this;
 }
 
 ListenerProcess::~ListenerProcess() {

@@ -781,14 +781,31 @@ KeyboardWake X11KeyboardLayer::waitForHotkey() {
 // saw it, so it goes on through XTest.
 void X11KeyboardLayer::giveOnLateKey(const XKeyEvent& key) {
     owning_ = true;
-    windowDown_ = keysDown(0);
-    const auto keycode = static_cast<PlatformKey>(key.keycode);
-    if (key.type == KeyPress) {
-        windowDown_.erase(keycode);
-    } else {
-        windowDown_.insert(keycode);
+    // Every late one has come by the time the server answers (all were made before the ungrab):
+    // they go on together, in their order, as one replay.
+    std::vector<XKeyEvent> late{key};
+    XSync(display_, False);
+    const auto isLate = [](Display*, XEvent* candidate, XPointer serial) -> Bool {
+        return (candidate->type == KeyPress || candidate->type == KeyRelease) &&
+               candidate->xkey.serial < *reinterpret_cast<unsigned long*>(serial);
+    };
+    XEvent event;
+    while (XCheckIfEvent(display_, &event, isLate, reinterpret_cast<XPointer>(&ungrabSerial_))) {
+        late.push_back(event.xkey);
     }
-    consumeOwned(key);
+    // The window has seen none of them: what it holds is the server's keys without them.
+    windowDown_ = keysDown(0);
+    for (auto each = late.rbegin(); each != late.rend(); ++each) {
+        const auto keycode = static_cast<PlatformKey>(each->keycode);
+        if (each->type == KeyPress) {
+            windowDown_.erase(keycode);
+        } else {
+            windowDown_.insert(keycode);
+        }
+    }
+    for (const XKeyEvent& each : late) {
+        consumeOwned(each);
+    }
     // A late press of the hotkey itself: the pump reports it, and the ß goes with the rest.
     if (std::none_of(log_.begin(), log_.end(),
                      [](const LoggedKey& entry) { return entry.typesText; })) {
