@@ -239,12 +239,22 @@ std::vector<X11HotkeyGrabs::Grab> X11KeyboardLayer::grabsOf(const KeyMatcherPlan
 // of its keys by ending: the grab is tried again, as it is after a loan. A few times at most,
 // for each try may meet a newer listener.
 bool X11KeyboardLayer::grabFor(const std::vector<X11HotkeyGrabs::Grab>& grabs, bool mayBorrow) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    constexpr std::chrono::milliseconds kPatience{2000};
+    for (int attempt = 0; attempt < 8; ++attempt) {
         if (grabs_->grab(grabs, masks_.locks)) {
             return true;
         }
-        if (!mayBorrow || handover_->borrowFromCurrentListener(std::chrono::milliseconds(2000)) ==
-                              X11ListenerHandover::Borrowing::Refused) {
+        if (!mayBorrow) {
+            return false;
+        }
+        // The newest listener first; then any other (an older one still waiting for its next
+        // press keeps its keys until then).
+        if (attempt == 0 && handover_->borrowFromCurrentListener(kPatience) !=
+                                X11ListenerHandover::Borrowing::Refused) {
+            continue;
+        }
+        if (handover_->borrowFromAnotherListener(kPatience) ==
+            X11ListenerHandover::Borrowing::Refused) {
             return false;
         }
     }
@@ -740,6 +750,7 @@ void X11KeyboardLayer::handleDeferred() {
 void X11KeyboardLayer::takeHotkey(const std::string& hotkey) {
     connect();
     hotkey_ = hotkey;
+    handover_->nameHotkey(hotkey);
     triggers_ = planHotkeyTriggers(parseHotkeyCombination(hotkey));
     arm(Arming::First);
 }

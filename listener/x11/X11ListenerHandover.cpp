@@ -1,7 +1,10 @@
 #include "X11ListenerHandover.h"
 
+#include <X11/Xatom.h>
 #include <poll.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "X11ErrorTrap.h"
 
@@ -33,6 +36,14 @@ X11ListenerHandover::X11ListenerHandover(Display* display)
                             CopyFromParent, 0, &attributes);
 }
 
+void X11ListenerHandover::nameHotkey(const std::string& hotkey) {
+    hotkey_ = hotkey;
+    // Marks the window as a listener's of this hotkey, for a newer one that looks for them all.
+    XChangeProperty(display_, window_, selection_, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(hotkey.data()),
+                    static_cast<int>(hotkey.size()));
+}
+
 X11ListenerHandover::~X11ListenerHandover() {
     XDestroyWindow(display_, window_);
 }
@@ -43,6 +54,62 @@ X11ListenerHandover::Borrowing X11ListenerHandover::borrowFromCurrentListener(
     if (owner == None || owner == window_) {
         return Borrowing::Refused;
     }
+    return borrowFrom(owner, timeout);
+}
+
+X11ListenerHandover::Borrowing X11ListenerHandover::borrowFromAnotherListener(
+    std::chrono::milliseconds timeout) {
+    std::vector<Window> listeners;
+    {
+        X11ErrorTrap trap(display_);  // windows may go while they are looked at
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+            for (unsigned index = 0; index < count; ++index) {
+                const Window child = children[index];
+                if (child != window_ &&
+                    std::find(asked_.begin(), asked_.end(), child) == asked_.end() &&
+                    hotkeyOf(child) == hotkey_) {
+                    listeners.push_back(child);
+                }
+            }
+            XFree(children);
+        }
+        trap.syncAndCheck();
+    }
+    // One at a time: the caller tries its grab after each, and asks no more than it needs.
+    for (const Window listener : listeners) {
+        const Borrowing answer = borrowFrom(listener, timeout);
+        if (answer != Borrowing::Refused) {
+            return answer;
+        }
+    }
+    return Borrowing::Refused;
+}
+
+std::string X11ListenerHandover::hotkeyOf(Window window) const {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string hotkey;
+    if (XGetWindowProperty(display_, window, selection_, 0, 1024, False, XA_STRING, &type, &format,
+                           &items, &after, &data) == Success &&
+        type == XA_STRING && format == 8 && data != nullptr) {
+        hotkey.assign(reinterpret_cast<const char*>(data), items);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return hotkey;
+}
+
+X11ListenerHandover::Borrowing X11ListenerHandover::borrowFrom(Window owner,
+                                                               std::chrono::milliseconds timeout) {
+    asked_.push_back(owner);
     {
         X11ErrorTrap trap(display_);
         // Its end, should it come before its answer, is told to us as its window's destruction.
@@ -57,7 +124,7 @@ X11ListenerHandover::Borrowing X11ListenerHandover::borrowFromCurrentListener(
         XEvent event;
         while (XCheckTypedWindowEvent(display_, window_, ClientMessage, &event)) {
             if (event.xclient.message_type == lent_) {
-                lender_ = owner;
+                lenders_.push_back(owner);
                 return Borrowing::Lent;
             }
         }
@@ -77,11 +144,13 @@ X11ListenerHandover::Borrowing X11ListenerHandover::borrowFromCurrentListener(
 
 void X11ListenerHandover::announce() {
     XSetSelectionOwner(display_, selection_, window_, CurrentTime);
-    if (lender_ != None) {
+    if (!lenders_.empty()) {
         X11ErrorTrap trap(display_);
-        sendMessage(display_, lender_, takenOver_, window_);
+        for (const Window lender : lenders_) {
+            sendMessage(display_, lender, takenOver_, window_);
+        }
         trap.syncAndCheck();
-        lender_ = None;
+        lenders_.clear();
     }
     XFlush(display_);
 }

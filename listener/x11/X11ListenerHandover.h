@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zelvar::listener {
 
@@ -28,6 +29,11 @@ public:
         Refused,     // no listener answered: whoever holds the keys is another program
     };
     Borrowing borrowFromCurrentListener(std::chrono::milliseconds timeout);
+    // The same of the next listener of this very hotkey not yet asked (an older one that still
+    // waits for its next press holds its keys until then; the newest need not be it).
+    Borrowing borrowFromAnotherListener(std::chrono::milliseconds timeout);
+    // Names the hotkey this listener takes, for newer ones that look for listeners of it.
+    void nameHotkey(const std::string& hotkey);
     // We listen now: the selection is ours, and a lender may end.
     void announce();
 
@@ -43,9 +49,14 @@ public:
     std::optional<std::string> borrowerGone(const XEvent& event);
 
 private:
+    Borrowing borrowFrom(Window owner, std::chrono::milliseconds timeout);
+    std::string hotkeyOf(Window window) const;
+
     Display* display_;
     Window window_;
-    Window lender_ = None;
+    std::vector<Window> lenders_;  // the listeners that lent us their keys
+    std::vector<Window> asked_;    // ...and all those asked
+    std::string hotkey_;
     Window borrower_ = None;
     long borrowerPid_ = 0;
     Atom selection_;

@@ -355,6 +355,21 @@ TEST_F(ListenerDisplayTest, AListenerTakenOverFromAnotherFolderEnds) {
     expectOneSharpS(pressHotkey(keys), keys);
 }
 
+// The newest listener is not always the one holding the keys: one with another hotkey started in
+// between, and the first still waits for its next press. A third start with the first's hotkey
+// borrows from both and listens; the older ones end.
+TEST_F(ListenerDisplayTest, ANewerStartBorrowsFromAnOlderListenerThatIsNotTheNewest) {
+    auto* first = startListener("ctrl + alt + s");
+    auto* second = startListener("ctrl + alt + d");
+    auto* third = startListener("ctrl + alt + s");
+    EXPECT_TRUE(third->running()) << third->errors();
+    EXPECT_EQ(folder.read("PID.txt"), std::to_string(third->pid()));
+    EXPECT_EQ(first->waitForExit(3s), 0) << first->errors();
+    EXPECT_EQ(second->waitForExit(3s), 0) << second->errors();
+    const std::vector<KeySym> keys{XK_Control_L, XK_Alt_L, XK_s};
+    expectOneSharpS(pressHotkey(keys), keys);
+}
+
 TEST_F(ListenerDisplayTest, AnOlderListenerWithAnotherHotkeyLingersUntilItsOwnPress) {
     auto* older = startListener("ctrl + alt + a");
     auto* newer = startListener("ctrl + alt + b");
