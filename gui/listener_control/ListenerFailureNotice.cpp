@@ -1,5 +1,7 @@
 #include "listener_control/ListenerFailureNotice.h"
 
+#include <QDir>
+
 #include "ListenerExitCode.h"
 #include "listener_control/RunHotkeyListenerButton.h"
 
@@ -35,6 +37,11 @@ QString listenerFailureNotice(int exitCode, const QString& hotkey) {
             return RunHotkeyListenerButton::kRunFailedNotice;
     }
     return QStringLiteral("Hotkey listener could not start: ") + reason;
+}
+
+QString listenerMissingNotice(const QString& program, const QString& folder) {
+    return QStringLiteral("Hotkey listener could not start: the program %1 was not found in %2.")
+        .arg(program, QDir::toNativeSeparators(folder));
 }
 
 }  // namespace zelvar::gui

@@ -1,5 +1,6 @@
 #include "listener_control/RunHotkeyListenerButton.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <iostream>
@@ -108,8 +109,13 @@ void RunHotkeyListenerButton::startZelvarHotkeyBackground() {
                 if (stoppedByUs_.count(*listener) != 0) {
                     return;  // our own stop ended it, as the user asked
                 }
+                print(outcome.failure);
                 // No listener runs for the stop look to stand for.
-                openSimpleSnackBar(this, listenerFailureNotice(outcome.exitCode, hotkey));
+                openSimpleSnackBar(
+                    this, outcome.programMissing
+                              ? listenerMissingNotice(TaskCommands::listenerProgram(),
+                                                      QCoreApplication::applicationDirPath())
+                              : listenerFailureNotice(outcome.exitCode, hotkey));
                 setRunning(false);
             },
             [listener](qint64 pid) { *listener = pid; });

@@ -89,13 +89,26 @@ void ShellCommandRunner::runNext() {
             started_(process_->processId());
         }
     });
-    connect(process_, &QProcess::errorOccurred, this, [this, name](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            finish(Outcome{
-                false,
-                QStringLiteral("could not start %1: %2").arg(name, process_->errorString())});
-        }
-    });
+    // The lookup gives the bare name back when it found the program nowhere.
+    const bool found = program != name || name.contains(u'/') || name.contains(u'\\');
+    connect(process_, &QProcess::errorOccurred, this,
+            [this, name, found](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart) {
+                    return;
+                }
+                if (!found) {
+                    Outcome missing{false,
+                                    QStringLiteral("could not start %1: it is neither in %2 nor "
+                                                   "on PATH")
+                                        .arg(name, QDir::toNativeSeparators(ownFolder_))};
+                    missing.programMissing = true;
+                    finish(std::move(missing));
+                    return;
+                }
+                finish(Outcome{
+                    false,
+                    QStringLiteral("could not start %1: %2").arg(name, process_->errorString())});
+            });
     connect(process_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
         const QString directory = QDir::currentPath();
         if (status == QProcess::CrashExit) {

@@ -17,8 +17,9 @@ class ShellCommandRunner : public QObject {
 public:
     struct Outcome {
         bool succeeded = false;
-        QString failure;    // what went wrong, for a diagnostic line
-        int exitCode = -1;  // of the program that failed, when it exited by itself
+        QString failure;              // what went wrong, for a diagnostic line
+        int exitCode = -1;            // of the program that failed, when it exited by itself
+        bool programMissing = false;  // its program was neither in the own folder nor on PATH
     };
 
     // `ownFolder`: where a program is found that PATH does not hold (the GUI's own folder).

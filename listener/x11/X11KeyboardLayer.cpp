@@ -459,12 +459,14 @@ std::size_t X11KeyboardLayer::playableLength() const {
 // waits for its text. Otherwise plays what was typed, and gives the keyboard back once no key of
 // the hotkey is down.
 bool X11KeyboardLayer::settleOwnedKeyboard() {
-    const std::size_t playable = playableLength();
+    // Not grabbed (late keys given on): what would complete the log goes to the window, not to
+    // us, so all of it goes now, as play() gives it.
+    const std::size_t playable = grabbed_ ? playableLength() : log_.size();
     const auto end = log_.begin() + static_cast<std::ptrdiff_t>(playable);
     if (std::any_of(log_.begin(), end, [](const LoggedKey& key) { return key.typesText; })) {
         return true;
     }
-    if (playable > 0 || !stillOwning()) {
+    if (playable > 0 || !grabbed_ || !stillOwning()) {
         play();
     }
     return false;

@@ -200,7 +200,9 @@ private slots:
         QTest::addColumn<bool>("listenerOnPath");
         QTest::addColumn<QString>("notice");
         QTest::newRow("the listener program is missing")
-            << QByteArray("ctrl + alt + s") << false << RunHotkeyListenerButton::kRunFailedNotice;
+            << QByteArray("ctrl + alt + s") << false
+            << zelvar::gui::listenerMissingNotice("quorvel",
+                                                  QCoreApplication::applicationDirPath());
         QTest::newRow("a hotkey the listener refuses")
             << QByteArray("ctrl + nosuchkey") << true
             << QStringLiteral(
@@ -226,6 +228,9 @@ private slots:
         QTRY_COMPARE(fixture.notices(),
                      (QStringList{RunHotkeyListenerButton::kStartedNotice, notice}));
         QVERIFY(fixture.printed("Error running hotkey listener.\n"));
+        // ...and, on the line after it, the runner's own reason.
+        const std::string reason = listenerOnPath ? "command " : "could not start quorvel: it is ";
+        QVERIFY(fixture.printed("Error running hotkey listener.\n" + reason));
     }
 
     // The listener cannot record itself: the notice says why, and no listener is left.
