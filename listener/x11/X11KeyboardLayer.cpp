@@ -794,10 +794,10 @@ KeyboardWake X11KeyboardLayer::waitForHotkey() {
 // saw it, so it goes on through XTest.
 void X11KeyboardLayer::giveOnLateKey(const XKeyEvent& key) {
     owning_ = true;
-    // Every late one has come by the time the server answers (all were made before the ungrab):
-    // they go on together, in their order, as one replay.
+    // Every late one has come by the time the server answers this question (all were made
+    // before the ungrab): they go on together, in their order, as one replay.
+    windowDown_ = keysDown(0);
     std::vector<XKeyEvent> late{key};
-    XSync(display_, False);
     const auto isLate = [](Display*, XEvent* candidate, XPointer serial) -> Bool {
         return (candidate->type == KeyPress || candidate->type == KeyRelease) &&
                candidate->xkey.serial < *reinterpret_cast<unsigned long*>(serial);
@@ -807,7 +807,6 @@ void X11KeyboardLayer::giveOnLateKey(const XKeyEvent& key) {
         late.push_back(event.xkey);
     }
     // The window has seen none of them: what it holds is the server's keys without them.
-    windowDown_ = keysDown(0);
     for (auto each = late.rbegin(); each != late.rend(); ++each) {
         const auto keycode = static_cast<PlatformKey>(each->keycode);
         if (each->type == KeyPress) {
