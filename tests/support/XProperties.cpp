@@ -31,8 +31,8 @@ std::vector<long> longProperty(Display* display, Window window, const char* name
     unsigned long after = 0;
     unsigned char* data = nullptr;
     std::vector<long> items;
-    if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actualType, &format,
-                           &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, window, property, 0, 1L << 20, False, type, &actualType,
+                           &format, &count, &after, &data) == Success &&
         data != nullptr && format == 32) {
         const long* values = reinterpret_cast<const long*>(data);
         items.assign(values, values + count);

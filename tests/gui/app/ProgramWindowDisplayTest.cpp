@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <QImage>
 
 #include <X11/keysym.h>
 #include <signal.h>
@@ -124,15 +125,58 @@ TEST_F(ProgramWindowTest, OpensFramelessCentredTitledAndActive) {
     EXPECT_TRUE(program_->waitForOutput("Error loading hotkey: ", 1, 2s)) << program_->output();
 }
 
-// What the taskbar and the window switcher show: the program's own picture, not a generic one.
+// The program's picture as _NET_WM_ICON carries it: width, height, then one ARGB value per pixel,
+// row by row.
+std::vector<long> ownIconEntry() {
+    // As a window's picture is kept on the way: with its colours multiplied by their opacity.
+    const QImage image = QImage(QStringLiteral(ZELVAR_ICON_PATH))
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                             .convertToFormat(QImage::Format_ARGB32);
+    std::vector<long> entry{image.width(), image.height()};
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            entry.push_back(static_cast<long>(image.pixel(x, y)));
+        }
+    }
+    return entry;
+}
+
+// Whether one of the sizes in an _NET_WM_ICON value is `entry`, pixel for pixel.
+bool holdsIcon(const std::vector<long>& icon, const std::vector<long>& entry) {
+    for (std::size_t at = 0; at + 2 <= icon.size();) {
+        const auto length = static_cast<std::size_t>(icon[at] * icon[at + 1]) + 2;
+        if (at + length > icon.size()) {
+            return false;
+        }
+        // Xlib hands 32-bit items over as longs, sign-extended.
+        if (std::equal(entry.begin(), entry.end(), icon.begin() + static_cast<long>(at),
+                       icon.begin() + static_cast<long>(at + length),
+                       [](long own, long held) { return own == (held & 0xffffffffL); })) {
+            return true;
+        }
+        at += length;
+    }
+    return false;
+}
+
+// What the taskbar and the window switcher show: the program's own picture, not the stand-in the
+// window manager gives a window without one.
 TEST_F(ProgramWindowTest, CarriesTheProgramsIcon) {
+    const std::vector<long> own = ownIconEntry();
+    ASSERT_GT(own.size(), 2u) << "cannot read " << ZELVAR_ICON_PATH;
     const ClientWindow window = start();
-    // Width and height first, then the pixels.
-    const std::vector<long> icon =
-        zelvar::testing::longProperty(display_, window.id(), "_NET_WM_ICON", XA_CARDINAL);
-    ASSERT_GE(icon.size(), 2u) << "no _NET_WM_ICON";
-    EXPECT_GT(icon[0], 0);
-    EXPECT_GT(icon[1], 0);
+    std::vector<long> icon;
+    EXPECT_TRUE(eventually(
+        [&] {
+            icon =
+                zelvar::testing::longProperty(display_, window.id(), "_NET_WM_ICON", XA_CARDINAL);
+            return holdsIcon(icon, own);
+        },
+        5s))
+        << "_NET_WM_ICON holds " << icon.size() << " values, none of them the program's icon"
+        << (icon.size() >= 2 ? " (the first is " + std::to_string(icon[0]) + " x " +
+                                   std::to_string(icon[1]) + ")"
+                             : std::string());
 }
 
 class LongHotkeys : public ProgramWindowTest, public ::testing::WithParamInterface<std::string> {};
