@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iostream>
 
 #include "app/DraggableAppBar.h"
@@ -60,6 +61,9 @@ HomePage::HomePage(WindowControl& window, QWidget* parent)
 
     floatingButtonPlace_->setObjectName(QStringLiteral("floatingButtonPlace"));
     floatingButtonPlace_->setFixedSize(kFloatingButtonSide, kFloatingButtonSide);
+    // The place holds only the round button: its corners let clicks through to the page too.
+    floatingButtonPlace_->setMask(
+        RunHotkeyListenerButton::outlineWithin(floatingButtonPlace_->rect()));
     auto* floatingLayout = new QHBoxLayout(floatingButtonPlace_);
     floatingLayout->setContentsMargins(0, 0, 0, 0);
     floatingLayout->addWidget(new RunHotkeyListenerButton(runButtonTarget_, floatingButtonPlace_));
@@ -109,9 +113,17 @@ void HomePage::resizeEvent(QResizeEvent*) {
 }
 
 void HomePage::placeFloatingButton() {
-    floatingButtonPlace_->move(
-        width() - kFloatingButtonMargin - kFloatingButtonSide,
-        height() - kFloatingButtonMargin - kFloatingButtonSide - noticeHeight_);
+    const int resting = height() - kFloatingButtonMargin - kFloatingButtonSide;
+    int top = resting;
+    if (noticeHeight_ > 0) {
+        // Right above the notice, its shadow the gap; but never up into the hotkey row, where it
+        // would hide the end of the field's text just when the user reads it.
+        top = std::min(resting, height() - noticeHeight_ - kFloatingButtonSide);
+        if (const std::optional<QRect> field = hotkeyFieldTarget_.rectangle()) {
+            top = std::max(top, mapFrom(window(), field->bottomLeft()).y() + 1);
+        }
+    }
+    floatingButtonPlace_->move(width() - kFloatingButtonMargin - kFloatingButtonSide, top);
 }
 
 }  // namespace zelvar::gui

@@ -156,8 +156,21 @@ void RunHotkeyListenerButton::killListenerTask(std::int64_t pid, ListenerProcess
     }
 }
 
-QRectF RunHotkeyListenerButton::face() const {
-    return QRectF(rect()).adjusted(kShadow, kShadow - 1, -kShadow, -kShadow - 1);
+QRectF RunHotkeyListenerButton::faceWithin(const QRect& square) {
+    return QRectF(square).adjusted(kShadow, kShadow - 1, -kShadow, -kShadow - 1);
+}
+
+QRegion RunHotkeyListenerButton::outlineWithin(const QRect& square) {
+    // The widest of the shadow's rings, below, and a pixel for its soft edge.
+    return QRegion(
+        faceWithin(square).adjusted(-kShadow, -kShadow + 1, kShadow, kShadow + 1).toAlignedRect(),
+        QRegion::Ellipse);
+}
+
+void RunHotkeyListenerButton::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    // The square's corners are not the button's: a click there reaches what lies beneath.
+    setMask(outlineWithin(rect()));
 }
 
 bool RunHotkeyListenerButton::hitButton(const QPoint& position) const {

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QRectF>
+#include <QRegion>
 #include <cstdint>
 #include <set>
 
@@ -20,6 +21,10 @@ public:
     explicit RunHotkeyListenerButton(TargetHandle& runButtonTarget, QWidget* parent = nullptr);
 
     bool isRunning() const { return isRunning_; }
+
+    // The round face with its shadow in a button of `square`: all of it that is drawn and takes
+    // the pointer.
+    static QRegion outlineWithin(const QRect& square);
 
     static inline constexpr int kSide = 56;
 
@@ -43,10 +48,12 @@ protected:
     // Only the round face is the button; the corners of its square are the page beneath.
     bool hitButton(const QPoint& position) const override;
     QSize sizeHint() const override { return QSize(kSide, kSide); }
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     static QString withoutFinalLineBreak(QString text);
-    QRectF face() const;
+    static QRectF faceWithin(const QRect& square);
+    QRectF face() const { return faceWithin(rect()); }
     void press();
     void setRunning(bool running);
     void checkIfProcessIsRunning();

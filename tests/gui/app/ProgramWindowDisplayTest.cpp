@@ -2,10 +2,12 @@
 // test's hands are XTest's pointer and buttons.
 #include <gtest/gtest.h>
 
+// Before Xlib, whose macros clash with Qt's names.
+#include <QImage>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <QImage>
 
 #include <X11/keysym.h>
 #include <signal.h>
@@ -322,6 +324,31 @@ TEST_F(ProgramWindowTest, TheListenerOutlivesTheWindowAndIsFoundAgain) {
     // The next start finds the listener through the PID file and shows the stop look.
     window = start();
     EXPECT_TRUE(eventually([&] { return window.colourAt(kFaceX, kButtonY) == kStopColour; }));
+}
+
+// While a notice shows, the button sits above it but below the hotkey row: a click where the
+// field ends starts a recording there.
+TEST_F(ProgramWindowTest, TheHotkeyFieldKeepsItsClicksWhileANoticeShows) {
+    const ClientWindow window = start();
+    EXPECT_TRUE(eventually([&] { return window.colourAt(kFaceX, kButtonY) == kPlayColour; }));
+    const auto at = window.geometry();
+    // No hotkey is stored: the press only asks for one, in a notice.
+    hands_.click(at.x + kButtonX, at.y + kButtonY);
+    ASSERT_TRUE(eventually([&] { return window.colourAt(kFaceX, kButtonY) != kPlayColour; }))
+        << "the button did not rise";
+    std::this_thread::sleep_for(300ms);
+    // The end of "No Hotkey Selected", where the risen button's corner used to be.
+    hands_.click(at.x + 335, at.y + 85);
+    constexpr unsigned long kRecordingBorder = 0xF44336;
+    EXPECT_TRUE(eventually([&] {
+        // Down through the field, whose text "(press a key)" is shorter: its top and bottom
+        // border, 2 px each.
+        int red = 0;
+        for (int y = 64; y < 106; ++y) {
+            red += window.colourAt(195, y) == kRecordingBorder ? 1 : 0;
+        }
+        return red >= 4;
+    })) << "the click did not start a recording";
 }
 
 TEST_F(ProgramWindowTest, ANewUserIsShownTheTourOnce) {

@@ -7,6 +7,7 @@
 #include "AppUnderTest.h"
 #include "common/NoticeHost.h"
 #include "common/SnackBarNotice.h"
+#include "common/StateFileTasks.h"
 
 using namespace std::chrono_literals;
 using zelvar::gui::openSimpleSnackBar;
@@ -56,6 +57,18 @@ struct NoticeFixture : AppUnderTest {
 
     void open(const QString& message) { openSimpleSnackBar(&page(), message); }
 };
+
+// The pixels of the floating button's green face, wherever it is: all of them while the button
+// is wholly in view.
+int facePixels(const QImage& picture) {
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            count += picture.pixel(x, y) == 0xFF4CAF50 ? 1 : 0;
+        }
+    }
+    return count;
+}
 
 }  // namespace
 
@@ -132,18 +145,59 @@ private slots:
         QVERIFY(subject.goneAt[0] < 2000);
     }
 
-    void theFloatingButtonRisesAboveAVisibleNotice() {
+    // The floating button rises out of the notice's way, but never into the hotkey row: the
+    // field's text, shown in full while the user reads the notice, stays readable and
+    // clickable, and so does the button.
+    void theFloatingButtonRisesAboveANoticeBelowTheHotkeyRow_data() {
+        QTest::addColumn<QString>("hotkey");
+        QTest::addColumn<QString>("message");
+        const QString longHotkey = QStringLiteral("ctrl + alt + shift + page down");
+        QTest::newRow("one line, short hotkey")
+            << QStringLiteral("ctrl + s")
+            << QStringLiteral("Start listener to use the new hotkey.");
+        QTest::newRow("one line, the field at full width")
+            << longHotkey << QStringLiteral("Restart listener for changes to take effect.");
+        QTest::newRow("two lines")
+            << longHotkey
+            << QStringLiteral("Hotkey must contain Ctrl, Alt, or Shift and at least one letter.");
+        QTest::newRow("three lines")
+            << longHotkey
+            << QStringLiteral(
+                   "Hotkey listener could not start: the program quorvel was not "
+                   "found in /home/somebody/programs/zelvar-hotkey/build/release/app.");
+    }
+
+    void theFloatingButtonRisesAboveANoticeBelowTheHotkeyRow() {
+        QFETCH(QString, hotkey);
+        QFETCH(QString, message);
+        zelvar::gui::StateFileTasks::setStartupHotkey(hotkey);
         NoticeFixture subject;
+        zelvar::gui::StateFileTasks::setStartupHotkey(QString());
         subject.notices().setDisplayDuration(10s);
         QWidget* button = subject.page().floatingButtonPlace();
         const QRect resting = subject.placeOf(button);
-        subject.open("Start listener to use the new hotkey.");
-        QTRY_COMPARE(subject.notices().coveredHeight(), SnackBarNotice::kHeight);
+        const QRect field = *subject.page().hotkeyFieldTarget().rectangle();
+        const int restingFace = facePixels(subject.picture());
+        subject.open(message);
+        SnackBarNotice* current = subject.notices().currentNotice();
+        QVERIFY(current != nullptr);
+        QTRY_COMPARE(subject.notices().coveredHeight(), current->heightAcross(400));
         const QRect raised = subject.placeOf(button);
-        QCOMPARE(raised, resting.translated(0, -SnackBarNotice::kHeight));
-        const QRect notice = subject.placeOf(subject.notices().currentNotice());
-        QVERIFY(!raised.intersects(notice));
-        // A click on the button reaches the button, not the notice.
+        QCOMPARE(raised.left(), resting.left());
+        QVERIFY2(raised.top() < resting.top(), "the button rises");
+        QVERIFY2(raised.top() > field.bottom(), "the button stays below the hotkey field");
+        const QRect notice = subject.placeOf(current);
+        if (notice.top() - field.bottom() - 1 >= raised.height()) {
+            QCOMPARE(raised.bottom() + 1, notice.top());
+        }
+        // Where the room is less than the whole button, no more than its shadow goes under.
+        if (notice.height() <= SnackBarNotice::kHeight + 4) {
+            QCOMPARE(facePixels(subject.picture()), restingFace);
+        }
+        // The field's end takes its clicks, and the button's middle is the button's.
+        const QPoint fieldEnd(field.right() - 2, field.center().y());
+        QCOMPARE(subject.window->childAt(fieldEnd),
+                 subject.page().findChild<QWidget*>(QStringLiteral("hotkeyRecorderField")));
         QWidget* hit = subject.window->childAt(raised.center());
         QVERIFY(hit == button || button->isAncestorOf(hit));
 
@@ -151,20 +205,32 @@ private slots:
         QTRY_COMPARE(subject.placeOf(button), resting);
     }
 
+    // Only the round face is the button: a click on a corner of its square reaches the page.
+    void theFloatingButtonsCornersAreThePages() {
+        NoticeFixture subject;
+        QWidget* button = subject.page().floatingButtonPlace();
+        const QRect place = subject.placeOf(button);
+        for (const QPoint corner :
+             {place.topLeft(), place.topRight(), place.bottomLeft(), place.bottomRight()}) {
+            QWidget* hit = subject.window->childAt(corner);
+            QVERIFY2(hit != button && !button->isAncestorOf(hit),
+                     qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
+        }
+    }
+
     // A long text wraps onto a second line: the notice grows to hold it all, and the floating
-    // button rises with it.
+    // button stays above it.
     void aLongNoticeShowsItsWholeText() {
         NoticeFixture subject;
         subject.notices().setDisplayDuration(10s);
-        QWidget* button = subject.page().floatingButtonPlace();
-        const QRect resting = subject.placeOf(button);
+        const int restingFace = facePixels(subject.picture());
         subject.open("Hotkey must contain Ctrl, Alt, or Shift and at least one letter.");
         SnackBarNotice* notice = subject.notices().currentNotice();
         QVERIFY(notice != nullptr);
         const int height = notice->heightAcross(400);
         QVERIFY2(height > SnackBarNotice::kHeight, qPrintable(QString::number(height)));
         QTRY_COMPARE(subject.notices().coveredHeight(), height);
-        QCOMPARE(subject.placeOf(button), resting.translated(0, -height));
+        QCOMPARE(facePixels(subject.picture()), restingFace);
         auto* text = notice->findChild<QLabel*>(QStringLiteral("noticeText"));
         QVERIFY(text->wordWrap());
         // Every line of it lies inside the notice, left of its close icon.
