@@ -1,5 +1,7 @@
 #include "hotkey/HotkeyRecorderField.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -93,6 +95,25 @@ void HotkeyRecorderField::updateToolTip() {
 void HotkeyRecorderField::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     updateToolTip();
+    followPointer();
+}
+
+void HotkeyRecorderField::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    followPointer();
+}
+
+// A field that grows under the pointer or shrinks away from it gets no enter or leave event:
+// the pointer did not move. Its look follows where the pointer now is.
+void HotkeyRecorderField::followPointer() {
+    if (!isVisible()) {
+        return;
+    }
+    const bool over = QApplication::widgetAt(QCursor::pos()) == this;
+    if (over != isHovered_) {
+        isHovered_ = over;
+        update();
+    }
 }
 
 void HotkeyRecorderField::paintEvent(QPaintEvent*) {

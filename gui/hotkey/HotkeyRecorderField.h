@@ -59,10 +59,12 @@ private:
     void leaveRecording();
     void clearAfterFocusLoss();
     void changed();
+    void followPointer();
     QRect textArea() const;
     QString fittedText() const;
     void updateToolTip();
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
     bool isHovered_ = false;
     QString hotkey_;

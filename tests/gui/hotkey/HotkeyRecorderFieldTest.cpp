@@ -412,6 +412,33 @@ private slots:
         QVERIFY(shortOne.field().toolTip().isEmpty());
     }
 
+    // The pointer rests on the end of a long hotkey while a shorter one is recorded: the field
+    // shrinks away from it, and its hover look goes with the pointer, which did not move.
+    void theHoverLookFollowsAFieldThatShrinksAwayFromThePointer() {
+        Recorder recorder(QStringLiteral("ctrl + alt + shift + page down"));
+        HotkeyRecorderField& field = recorder.field();
+        const QPoint end(field.width() - 10, field.height() / 2);
+        QCursor::setPos(field.mapToGlobal(end));
+        QTRY_VERIFY(field.isHovered());
+        QTest::mouseClick(&field, Qt::LeftButton, {}, end);
+        QVERIFY(field.isRecording());
+        recorder.down(kControlLeft);
+        recorder.down(kA);
+        recorder.up(kA);
+        recorder.up(kControlLeft);
+        QCOMPARE(field.shownText(), QStringLiteral("ctrl + a"));
+        QTRY_VERIFY(field.width() < end.x());
+        QTRY_VERIFY(!field.isHovered());
+        QCOMPARE(recorder.borderColour(), QRgb(0xFF9E9E9E));
+        // And back: the next long hotkey grows under the pointer.
+        recorder.click();
+        for (const PhysicalKey& key :
+             {kControlLeft, kControlRight, kAltLeft, kAltRight, kShiftLeft, kA}) {
+            recorder.down(key);
+        }
+        QTRY_VERIFY(field.isHovered());
+    }
+
     void looks() {
         Recorder recorder(QStringLiteral("ctrl + a"));
         HotkeyRecorderField& field = recorder.field();
