@@ -51,7 +51,15 @@ QString HotkeyRecorderField::shownText() const {
     if (isRecording_) {
         return pendingText_.isEmpty() ? kPressAKeyText : pendingText_;
     }
-    return hotkey_.isEmpty() ? kNoHotkeyText : hotkey_;
+    if (hotkey_.isEmpty()) {
+        return kNoHotkeyText;
+    }
+    // A file edited by hand may hold a line break; the field is one line and shows where it is.
+    QString shown = hotkey_;
+    shown.replace(QStringLiteral("\r\n"), kLineBreakMark);
+    shown.replace(u'\n', kLineBreakMark);
+    shown.replace(u'\r', kLineBreakMark);
+    return shown;
 }
 
 QSize HotkeyRecorderField::sizeHint() const {

@@ -22,6 +22,8 @@ public:
     const QString& pendingText() const { return pendingText_; }
     // What the field shows now.
     QString shownText() const;
+    // The same, as drawn: shortened in the middle where the field is too narrow for it.
+    QString fittedText() const;
 
     // As wide as its text, but never wider than the row leaves it: a longer text is shown
     // shortened in the middle, whole in the tooltip.
@@ -30,6 +32,8 @@ public:
 
     static inline const QString kNoHotkeyText = QStringLiteral("No Hotkey Selected");
     static inline const QString kPressAKeyText = QStringLiteral("(press a key)");
+    // Stands for a line break inside a stored hotkey.
+    static inline const QString kLineBreakMark = QStringLiteral("\u23CE");
     static inline const QString kRestartNotice =
         QStringLiteral("Restart listener for changes to take effect.");
     static inline const QString kStartNotice =
@@ -61,7 +65,6 @@ private:
     void changed();
     void followPointer();
     QRect textArea() const;
-    QString fittedText() const;
     void updateToolTip();
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;

@@ -439,6 +439,43 @@ private slots:
         QTRY_VERIFY(field.isHovered());
     }
 
+    // A hotkey file edited by hand may hold line breaks: the field stays one line, marks each
+    // break and shortens the text as any long one.
+    void aLineBreakInTheStoredHotkeyIsMarked_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        const QString mark = HotkeyRecorderField::kLineBreakMark;
+        QTest::newRow("line feed") << QStringLiteral("ctrl + alt + s\nfoo")
+                                   << QStringLiteral("ctrl + alt + s") + mark + "foo";
+        QTest::newRow("carriage return and line feed")
+            << QStringLiteral("ctrl + alt + s\r\n") << QStringLiteral("ctrl + alt + s") + mark;
+        QTest::newRow("carriage return")
+            << QStringLiteral("ctrl\r + a") << QStringLiteral("ctrl") + mark + " + a";
+        QTest::newRow("long, shortened")
+            << QStringLiteral("ctrl + alt + shift + page down + numpad multiply\nnumpad subtract")
+            << QStringLiteral("ctrl + alt + shift + page down + numpad multiply") + mark +
+                   "numpad subtract";
+    }
+
+    void aLineBreakInTheStoredHotkeyIsMarked() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        Recorder recorder(stored);
+        HotkeyRecorderField& field = recorder.field();
+        QCOMPARE(field.shownText(), shown);
+        const QString fitted = field.fittedText();
+        QVERIFY(!fitted.contains(u'\n') && !fitted.contains(u'\r'));
+        if (fitted != shown) {
+            QVERIFY2(fitted.contains(QChar(0x2026)), qPrintable(fitted));
+            QCOMPARE(field.toolTip(), shown);
+        }
+        const QRect place = recorder.subject->placeOf(&field);
+        QVERIFY2(place.right() < 400, qPrintable(QString::number(place.right())));
+        // One line: as tall as the field of a plain hotkey.
+        Recorder plain(QStringLiteral("ctrl + a"));
+        QCOMPARE(field.height(), plain.field().height());
+    }
+
     void looks() {
         Recorder recorder(QStringLiteral("ctrl + a"));
         HotkeyRecorderField& field = recorder.field();
