@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "HotkeyText.h"
+#include "HotkeyReading.h"
 #include "ListenerFailure.h"
 #include "ReportText.h"
 
@@ -14,18 +14,19 @@ HotkeyCombination parseHotkeyCombination(std::string_view hotkey) {
     if (hotkey.empty()) {
         throw ListenerFailure(kUnknownKeyName, "the hotkey is empty: it names no key");
     }
+    // Read as the recorder reads a hotkey before it stores it.
+    const state::HotkeyReading reading = state::readHotkeyText(hotkey);
+    if (reading.unknownName) {
+        throw ListenerFailure(kUnknownKeyName, "hotkey " + quoted + ": unknown key name " +
+                                                   quotedForReport(*reading.unknownName));
+    }
     HotkeyCombination combination;
-    for (const std::string& name : state::splitHotkeyText(hotkey)) {
-        const std::optional<state::Key> key = state::keyFromName(name);
-        if (!key) {
-            throw ListenerFailure(kUnknownKeyName, "hotkey " + quoted + ": unknown key name " +
-                                                       quotedForReport(name));
-        }
-        if (const auto* modifier = std::get_if<state::ModifierKey>(&*key)) {
+    for (const state::Key& key : reading.keys) {
+        if (const auto* modifier = std::get_if<state::ModifierKey>(&key)) {
             combination.modifiers.push_back(*modifier);
-        } else if (std::find(combination.keys.begin(), combination.keys.end(), *key) ==
+        } else if (std::find(combination.keys.begin(), combination.keys.end(), key) ==
                    combination.keys.end()) {
-            combination.keys.push_back(*key);
+            combination.keys.push_back(key);
         }
     }
     return combination;

@@ -165,6 +165,11 @@ private slots:
                       {false, kAltGr},      {false, kQ},    {false, kControlLeft}}
             << "ctrl + @"
             << "ctrl + @";
+        QTest::newRow("a key without a name, which the listener could not read")
+            << Events{{true, kControlLeft}, {true, kLaunchMail},  {true, kA},
+                      {false, kA},          {false, kLaunchMail}, {false, kControlLeft}}
+            << ""
+            << "No Hotkey Selected";
         QTest::newRow("five keys")
             << Events{{true, kControlLeft}, {true, kAltLeft},    {true, kShiftLeft},
                       {true, kA},           {true, kB},          {false, kB},
