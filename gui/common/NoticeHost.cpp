@@ -133,4 +133,10 @@ void openSimpleSnackBar(const QWidget* place, const QString& message) {
     host->enqueue(message);
 }
 
+void openSnackBarAfterOthers(const QWidget* place, const QString& message) {
+    if (NoticeHost* host = NoticeHost::of(place)) {
+        host->enqueue(message);
+    }
+}
+
 }  // namespace zelvar::gui

@@ -73,4 +73,7 @@ private:
 // notice on screen. Returns at once.
 void openSimpleSnackBar(const QWidget* place, const QString& message);
 
+// Shows `message` once the notices on screen and waiting have had their time. Returns at once.
+void openSnackBarAfterOthers(const QWidget* place, const QString& message);
+
 }  // namespace zelvar::gui

@@ -253,22 +253,26 @@ void HotkeyRecorderField::finishRecording() {
     changed();
 }
 
-// Accepted and stored: whether the listener must be started or restarted. Not stored: why, and
-// the field shows what the file holds.
-void HotkeyRecorderField::announce(const StateFileTasks::HotkeySave& save) {
+// Accepted and stored: whether the listener must be started or restarted, and what the hotkey
+// takes from typing. Not stored: why, and the field shows what the file holds.
+void HotkeyRecorderField::announce(const StateFileTasks::HotkeySave& save, const QString& text) {
     if (!save.error.isEmpty()) {
         showUnsaved(save);
         return;
     }
-    isProcessRunning(this, [this](bool running) {
+    isProcessRunning(this, [this, text](bool running) {
         openSimpleSnackBar(this, running ? kRestartNotice : kStartNotice);
+        if (const std::optional<QString> taken = hotkeyTakesTyping(text)) {
+            openSnackBarAfterOthers(this, *taken);
+        }
     });
 }
 
 void HotkeyRecorderField::checkAndSave(const QString& text) {
     if (checkHotkey(this, text)) {
         StateFileTasks::saveHotkey(
-            text, this, [this](const StateFileTasks::HotkeySave& save) { announce(save); });
+            text, this,
+            [this, text](const StateFileTasks::HotkeySave& save) { announce(save, text); });
         return;
     }
     hotkey_.clear();

@@ -56,7 +56,7 @@ private:
     void startRecording();
     void finishRecording();
     void checkAndSave(const QString& text);
-    void announce(const StateFileTasks::HotkeySave& save);
+    void announce(const StateFileTasks::HotkeySave& save, const QString& text);
     void storeNoHotkey();
     void showUnsaved(const StateFileTasks::HotkeySave& save);
     void cancelRecording();

@@ -37,6 +37,44 @@ private slots:
         QCOMPARE(hotkeyRefusal(text).value_or(QString()), refusal);
     }
 
+    // Only Shift with one key that types a character takes typing from the user.
+    void saysWhatAShiftHotkeyTakes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("notice");  // empty: none
+        QTest::newRow("a letter")
+            << "shift + a"
+            << "Shift + A will no longer type a capital A while the listener runs.";
+        QTest::newRow("both Shift keys")
+            << "shift + shift + q"
+            << "Shift + Q will no longer type a capital Q while the listener runs.";
+        QTest::newRow("a letter beyond ASCII")
+            << "shift + \u00E4"
+            << "Shift + \u00C4 will no longer type a capital \u00C4 while the listener runs.";
+        QTest::newRow("a digit")
+            << "shift + 1"
+            << "Shift + 1 will no longer type what it types with Shift while the listener runs.";
+        QTest::newRow("the space bar")
+            << "shift +  "
+            << "Shift + Space will no longer type what it types with Shift while the listener "
+               "runs.";
+        QTest::newRow("with Control") << "ctrl + shift + a"
+                                      << "";
+        QTest::newRow("a key that types nothing") << "shift + f1"
+                                                  << "";
+        QTest::newRow("two keys") << "shift + a + b"
+                                  << "";
+        QTest::newRow("Shift alone") << "shift + shift"
+                                     << "";
+        QTest::newRow("no Shift") << "ctrl + a"
+                                  << "";
+    }
+
+    void saysWhatAShiftHotkeyTakes() {
+        QFETCH(QString, text);
+        QFETCH(QString, notice);
+        QCOMPARE(zelvar::gui::hotkeyTakesTyping(text).value_or(QString()), notice);
+    }
+
     void aRefusalShowsExactlyOneNotice() {
         zelvar::gui::testing::AppUnderTest subject;
         QStringList shown;

@@ -116,6 +116,23 @@ private slots:
         QVERIFY(!recorder.field().hasFocus());
     }
 
+    // A Shift hotkey that takes a capital letter from typing says so, after the notice about
+    // starting the listener.
+    void aShiftHotkeySaysWhatItTakesFromTyping() {
+        Recorder recorder;
+        recorder.subject->notices().setDisplayDuration(100ms);
+        recorder.click();
+        recorder.down(kShiftLeft);
+        recorder.down(kA);
+        recorder.up(kA);
+        recorder.up(kShiftLeft);
+        QCOMPARE(recorder.stored(), std::optional<std::string>("shift + a"));
+        QTRY_COMPARE(recorder.notices,
+                     (QStringList{HotkeyRecorderField::kStartNotice,
+                                  "Shift + A will no longer type a capital A while the listener "
+                                  "runs."}));
+    }
+
     void pressOrders_data() {
         QTest::addColumn<KeyEvents>("events");
         QTest::addColumn<QString>("stored");
