@@ -48,9 +48,13 @@ DraggableAppBar::DraggableAppBar(WindowControl& window, QWidget* parent)
     row->addWidget(titleText(QStringLiteral("Zelvar Hotkey"), this), 0, Qt::AlignVCenter);
     row->addStretch(1);
     QToolButton* info = addButton(QStringLiteral("infoButton"), infoIcon(theme::kText), 25);
+    info->setAccessibleName(QStringLiteral("Show the tour"));
     QToolButton* minimise =
         addButton(QStringLiteral("minimiseButton"), minimiseIcon(theme::kText), 25);
+    minimise->setAccessibleName(QStringLiteral("Minimise"));
     QToolButton* close = addButton(QStringLiteral("closeButton"), closeIcon(theme::kText), 20);
+    close->setAccessibleName(QStringLiteral("Close"));
+    buttons_ = {info, minimise, close};
     row->addWidget(info, 0, Qt::AlignVCenter);
     row->addWidget(minimise, 0, Qt::AlignVCenter);
     row->addWidget(close, 0, Qt::AlignVCenter);
@@ -78,8 +82,10 @@ QToolButton* DraggableAppBar::addButton(const QString& name, const QIcon& icon, 
     button->setIconSize(QSize(iconSide, iconSide));
     button->setFixedSize(kButtonSide, kButtonSide);
     button->setAutoRaise(true);
-    button->setStyleSheet(symbolButtonLooks());
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, with a white frame on the blue bar; a click leaves the focus where it was.
+    button->setStyleSheet(symbolButtonLooks() +
+                          QStringLiteral("QToolButton:focus { border: 2px solid white; }"));
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 

@@ -3,6 +3,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 
 class QToolButton;
 
@@ -20,6 +21,9 @@ public:
 
     static inline constexpr int kHeight = 56;
 
+    // The info, minimise and close buttons, in that order.
+    const std::array<QToolButton*, 3>& buttons() const { return buttons_; }
+
 signals:
     // The info button was clicked; the tutorial starts from here.
     void infoRequested();
@@ -35,6 +39,7 @@ private:
     bool dragging_ = false;
     QPointF pressPosition_;
     QPointer<QWidget> pressedWidget_;
+    std::array<QToolButton*, 3> buttons_{};
 };
 
 }  // namespace zelvar::gui

@@ -1,6 +1,9 @@
 #include "app/HomePage.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iostream>
@@ -11,6 +14,7 @@
 #include "common/NoticeHost.h"
 #include "common/StateFileTasks.h"
 #include "common/Theme.h"
+#include "hotkey/HotkeyRecorderField.h"
 #include "hotkey/HotkeyRow.h"
 #include "listener_control/RunHotkeyListenerButton.h"
 #include "tutorial/HomePageTutorial.h"
@@ -34,8 +38,9 @@ HomePage::HomePage(WindowControl& window, QWidget* parent)
     hotkeyRowPlace_->setObjectName(QStringLiteral("hotkeyRowPlace"));
     auto* hotkeyRowLayout = new QHBoxLayout(hotkeyRowPlace_);
     hotkeyRowLayout->setContentsMargins(0, 0, 0, 0);
-    hotkeyRowLayout->addWidget(
-        new HotkeyRow(QStringLiteral("Current Hotkey"), hotkeyFieldTarget_, hotkeyRowPlace_));
+    auto* hotkeyRowWidget =
+        new HotkeyRow(QStringLiteral("Current Hotkey"), hotkeyFieldTarget_, hotkeyRowPlace_);
+    hotkeyRowLayout->addWidget(hotkeyRowWidget);
 
     auto* hotkeyRow = new QHBoxLayout;
     hotkeyRow->setSpacing(0);
@@ -66,10 +71,16 @@ HomePage::HomePage(WindowControl& window, QWidget* parent)
         RunHotkeyListenerButton::outlineWithin(floatingButtonPlace_->rect()));
     auto* floatingLayout = new QHBoxLayout(floatingButtonPlace_);
     floatingLayout->setContentsMargins(0, 0, 0, 0);
-    floatingLayout->addWidget(new RunHotkeyListenerButton(runButtonTarget_, floatingButtonPlace_));
+    auto* runButton = new RunHotkeyListenerButton(runButtonTarget_, floatingButtonPlace_);
+    floatingLayout->addWidget(runButton);
     floatingButtonPlace_->raise();
 
     testFieldTarget_.attach(testField_);
+
+    // Tab goes down the page and on through the title bar: the hotkey field, the test field, the
+    // start/stop button, then info, minimise and close, and round again.
+    tabOrder_ = {hotkeyRowWidget->display(), testField_->lineEdit(), runButton};
+    tabOrder_.insert(tabOrder_.end(), appBar_->buttons().begin(), appBar_->buttons().end());
 
     if (NoticeHost* notices = NoticeHost::of(this)) {
         connect(notices, &NoticeHost::coveredHeightChanged, this, [this](int height) {
@@ -106,6 +117,26 @@ void HomePage::checkNewUser() {
             });
         });
     });
+}
+
+bool HomePage::focusNextPrevChild(bool next) {
+    const auto at = std::find(tabOrder_.begin(), tabOrder_.end(), QApplication::focusWidget());
+    if (at == tabOrder_.end() && QApplication::focusWidget() != this) {
+        // Focus on something the page does not order, such as the tour's button.
+        return QWidget::focusNextPrevChild(next);
+    }
+    const auto count = static_cast<std::ptrdiff_t>(tabOrder_.size());
+    // From the page itself (nothing focused yet) Tab starts at the first, Shift+Tab at the last.
+    std::ptrdiff_t index = at == tabOrder_.end() ? (next ? -1 : count) : at - tabOrder_.begin();
+    for (std::ptrdiff_t step = 0; step < count; ++step) {
+        index = ((next ? index + 1 : index - 1) + count) % count;
+        QWidget* candidate = tabOrder_[static_cast<std::size_t>(index)];
+        if (candidate->isVisible() && candidate->isEnabled()) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 void HomePage::resizeEvent(QResizeEvent*) {

@@ -39,6 +39,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void placeFloatingButton();
@@ -50,6 +51,8 @@ private:
     QWidget* floatingButtonPlace_;
     int noticeHeight_ = 0;
     std::vector<TutorialStep> tutorialSteps_;
+    // The controls Tab goes through, in order.
+    std::vector<QWidget*> tabOrder_;
     TargetHandle hotkeyFieldTarget_;
     TargetHandle runButtonTarget_;
     TargetHandle testFieldTarget_;

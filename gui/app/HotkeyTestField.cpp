@@ -33,6 +33,8 @@ HotkeyTestField::HotkeyTestField(QWidget* parent)
     setCursor(Qt::IBeamCursor);
 
     lineEdit_->setObjectName(QStringLiteral("testField"));
+    // The label is drawn by the field around it: screen readers get it as the name.
+    lineEdit_->setAccessibleName(kLabel);
     lineEdit_->setFrame(false);
     lineEdit_->setAttribute(Qt::WA_MacShowFocusRect, false);
     auto* cursorStyle = new TextCursorStyle(2);

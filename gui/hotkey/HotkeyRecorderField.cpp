@@ -39,8 +39,11 @@ HotkeyRecorderField::HotkeyRecorderField(QWidget* parent)
     setObjectName(QStringLiteral("hotkeyRecorderField"));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    // The field joins the focus chain only while it records.
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the field, and Space or Enter there starts a recording; a click starts one
+    // anyway.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(QStringLiteral("Current Hotkey"));
+    setAccessibleDescription(shownText());
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     QFont textFont = font();
     textFont.setPixelSize(14);
@@ -90,6 +93,7 @@ QString HotkeyRecorderField::fittedText() const {
 }
 
 void HotkeyRecorderField::changed() {
+    setAccessibleDescription(shownText());
     updateGeometry();
     updateToolTip();
     update();
@@ -134,6 +138,14 @@ void HotkeyRecorderField::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(border, kBorder));
     painter.setBrush(isHovered_ ? theme::kPrimaryTint : QColor(Qt::transparent));
     painter.drawRoundedRect(box, kCornerRadius, kCornerRadius);
+    if (hasFocus() && !isRecording_) {
+        // The focus mark: the border doubled inwards in the focused outline's blue.
+        painter.setPen(QPen(theme::kTitleBar, kBorder));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box, kCornerRadius, kCornerRadius);
+        painter.drawRoundedRect(box.adjusted(kBorder, kBorder, -kBorder, -kBorder),
+                                kCornerRadius - 1, kCornerRadius - 1);
+    }
     painter.setPen(isHovered_ ? theme::kPrimary : theme::kText);
     painter.drawText(textArea(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      fittedText());
@@ -156,18 +168,19 @@ void HotkeyRecorderField::mousePressEvent(QMouseEvent*) {
 void HotkeyRecorderField::mouseReleaseEvent(QMouseEvent* event) {
     // A click is a press and a release on the field.
     if (pressedHere_ && rect().contains(event->position().toPoint())) {
-        startRecording();
+        startRecording(StartedBy::Pointer);
     }
     pressedHere_ = false;
 }
 
-void HotkeyRecorderField::startRecording() {
+void HotkeyRecorderField::startRecording(StartedBy startedBy) {
     isRecording_ = true;
+    startedBy_ = startedBy;
     pendingText_.clear();
     pressedKeys_.clear();
     heldKeys_.clear();
-    setFocusPolicy(Qt::ClickFocus);
-    setFocus(Qt::MouseFocusReason);
+    setFocusPolicy(Qt::StrongFocus);
+    setFocus(startedBy == StartedBy::Pointer ? Qt::MouseFocusReason : Qt::OtherFocusReason);
     // Every key the user presses is the recording's, a running listener's hotkey included: on
     // X11 this is an active grab, which outranks the listener's passive one.
     KeyboardCapture::begin(this);
@@ -190,8 +203,23 @@ bool HotkeyRecorderField::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+// Space, Enter or Return on the idle field: the recording starts when that key goes up, so the
+// key itself is not recorded.
+bool HotkeyRecorderField::isStartKey(const QKeyEvent& event) {
+    return (event.key() == Qt::Key_Space || event.key() == Qt::Key_Return ||
+            event.key() == Qt::Key_Enter) &&
+           (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 void HotkeyRecorderField::keyPressEvent(QKeyEvent* event) {
     if (!isRecording_) {
+        if (isStartKey(*event)) {
+            event->accept();
+            if (!event->isAutoRepeat()) {
+                startKey_ = event->key();
+            }
+            return;
+        }
         QWidget::keyPressEvent(event);
         return;
     }
@@ -219,6 +247,12 @@ void HotkeyRecorderField::keyPressEvent(QKeyEvent* event) {
 
 void HotkeyRecorderField::keyReleaseEvent(QKeyEvent* event) {
     if (!isRecording_) {
+        if (startKey_ && event->key() == *startKey_ && !event->isAutoRepeat()) {
+            event->accept();
+            startKey_.reset();
+            startRecording(StartedBy::Keyboard);
+            return;
+        }
         QWidget::keyReleaseEvent(event);
         return;
     }
@@ -235,11 +269,20 @@ void HotkeyRecorderField::keyReleaseEvent(QKeyEvent* event) {
     }
 }
 
-// The keyboard goes back to everyone, and the field out of the focus chain.
+// The keyboard goes back to everyone; the field is again one that Tab reaches.
 void HotkeyRecorderField::leaveRecording() {
     isRecording_ = false;
+    startKey_.reset();
     KeyboardCapture::end(this);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+// A recording started by a click gives the focus back to no one; one started from the
+// keyboard keeps it on the field, so that Tab goes on from here.
+void HotkeyRecorderField::releaseFocusAfterRecording() {
+    if (startedBy_ == StartedBy::Pointer) {
+        clearFocus();
+    }
 }
 
 void HotkeyRecorderField::finishRecording() {
@@ -249,7 +292,7 @@ void HotkeyRecorderField::finishRecording() {
     // no start or restart notice: there is no new hotkey to start the listener with.
     checkAndSave(hotkey_);
     // The end of a recording is no loss of focus.
-    clearFocus();
+    releaseFocusAfterRecording();
     changed();
 }
 
@@ -302,7 +345,7 @@ void HotkeyRecorderField::cancelRecording() {
     pendingText_.clear();
     pressedKeys_.clear();
     heldKeys_.clear();
-    clearFocus();
+    releaseFocusAfterRecording();
     changed();
     openSimpleSnackBar(this, kCancelledNotice);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 #include "common/StateFileTasks.h"
@@ -53,7 +54,11 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void startRecording();
+    enum class StartedBy { Pointer, Keyboard };
+
+    static bool isStartKey(const QKeyEvent& event);
+    void startRecording(StartedBy startedBy);
+    void releaseFocusAfterRecording();
     void finishRecording();
     void checkAndSave(const QString& text);
     void announce(const StateFileTasks::HotkeySave& save, const QString& text);
@@ -76,6 +81,9 @@ private:
     std::vector<RecordedKey> pressedKeys_;
     std::vector<RecordedKey> heldKeys_;
     bool pressedHere_ = false;
+    StartedBy startedBy_ = StartedBy::Pointer;
+    // The key pressed on the idle field to start a recording at its release.
+    std::optional<int> startKey_;
 };
 
 }  // namespace zelvar::gui

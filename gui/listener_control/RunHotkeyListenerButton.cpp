@@ -1,6 +1,7 @@
 #include "listener_control/RunHotkeyListenerButton.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <iostream>
@@ -34,7 +35,9 @@ RunHotkeyListenerButton::RunHotkeyListenerButton(TargetHandle& runButtonTarget, 
     setObjectName(QStringLiteral("runHotkeyListenerButton"));
     setFixedSize(kSide, kSide);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a click leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(kStartName);
     runButtonTarget.attach(this);
     connect(this, &QAbstractButton::clicked, this, &RunHotkeyListenerButton::press);
     // Asking the system for its tasks starts a program: the window is drawn first.
@@ -46,6 +49,7 @@ void RunHotkeyListenerButton::setRunning(bool running) {
         return;
     }
     isRunning_ = running;
+    setAccessibleName(running ? kStopName : kStartName);
     update();
     emit runningChanged(running);
 }
@@ -180,6 +184,19 @@ bool RunHotkeyListenerButton::hitButton(const QPoint& position) const {
     return offset.x() * offset.x() + offset.y() * offset.y() <= radius * radius;
 }
 
+void RunHotkeyListenerButton::keyPressEvent(QKeyEvent* event) {
+    // Space is the button's own key; Enter presses it as well, as on any push button.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        if (!event->isAutoRepeat()) {
+            click();
+        }
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 void RunHotkeyListenerButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -199,6 +216,13 @@ void RunHotkeyListenerButton::paintEvent(QPaintEvent*) {
     }
     painter.setBrush(background);
     painter.drawEllipse(face);
+    if (hasFocus()) {
+        // The focus mark: a white ring just inside the face's edge.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(theme::kText, 2));
+        painter.drawEllipse(face.adjusted(2, 2, -2, -2));
+        painter.setPen(Qt::NoPen);
+    }
 
     painter.setBrush(theme::kText);
     const QPointF centre = face.center();

@@ -28,6 +28,10 @@ public:
 
     static inline constexpr int kSide = 56;
 
+    // What a screen reader calls the button in each look.
+    static inline const QString kStartName = QStringLiteral("Start the hotkey listener");
+    static inline const QString kStopName = QStringLiteral("Stop the hotkey listener");
+
     static inline const QString kNoHotkeyNotice =
         QStringLiteral("Please set a hotkey before running the listener.");
     static inline const QString kStartedNotice =
@@ -45,6 +49,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // Only the round face is the button; the corners of its square are the page beneath.
     bool hitButton(const QPoint& position) const override;
     QSize sizeHint() const override { return QSize(kSide, kSide); }

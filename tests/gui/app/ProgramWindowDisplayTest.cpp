@@ -351,6 +351,32 @@ TEST_F(ProgramWindowTest, TheHotkeyFieldKeepsItsClicksWhileANoticeShows) {
     })) << "the click did not start a recording";
 }
 
+// No pointer at all: Tab to the hotkey field, Space, the combination; Tab on to the start
+// button and Enter starts the listener with it.
+TEST_F(ProgramWindowTest, RecordsAndStartsByKeyboardAlone) {
+    const ClientWindow window = start();
+    EXPECT_TRUE(eventually([&] { return window.isActive(); }));
+    EXPECT_TRUE(eventually([&] { return window.colourAt(kFaceX, kButtonY) == kPlayColour; }));
+    hands_.tap(XK_Tab);
+    hands_.tap(XK_space);
+    std::this_thread::sleep_for(200ms);
+    hands_.pressTogether({XK_Control_L, XK_Alt_L, XK_d});
+    ASSERT_TRUE(eventually([&] { return folder_.read("currentHotkey.txt") == "ctrl + alt + d"; }))
+        << folder_.read("currentHotkey.txt").value_or("(no file)");
+    hands_.tap(XK_Tab);
+    hands_.tap(XK_Tab);
+    hands_.tap(XK_Return);
+    ASSERT_TRUE(program_->waitForOutput("Listening for hotkey \"ctrl + alt + d\"", 1, 10s))
+        << program_->output();
+    const pid_t listener = std::stoi(folder_.read("PID.txt").value_or("0"));
+    ASSERT_GT(listener, 0);
+    EXPECT_TRUE(eventually([&] { return window.colourAt(kFaceX, kButtonY) == kStopColour; }));
+    // And Enter again stops it.
+    hands_.tap(XK_Return);
+    EXPECT_TRUE(zelvar::testing::waitUntilXClientGone(listener, 5s));
+    EXPECT_TRUE(eventually([&] { return window.colourAt(kFaceX, kButtonY) == kPlayColour; }));
+}
+
 TEST_F(ProgramWindowTest, ANewUserIsShownTheTourOnce) {
     std::filesystem::remove(folder_.file("newuser.txt"));
     const ClientWindow window = start();
