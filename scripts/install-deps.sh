@@ -7,6 +7,7 @@ packages=(
     libx11-dev libx11-xcb-dev libxcb-xinput-dev libxtst-dev libxres-dev libxi-dev libxkbcommon-dev
     qt6-base-dev fonts-dejavu-core
     procps zip xvfb xserver-xephyr x11-xkb-utils xkb-data openbox imagemagick
+    desktop-file-utils dex libglib2.0-bin
     g++-mingw-w64-x86-64-posix wine wine64
     clang libclang-rt-14-dev
 )

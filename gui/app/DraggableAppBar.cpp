@@ -10,6 +10,7 @@
 #include "app/WindowControl.h"
 #include "common/Theme.h"
 #include "common/TitleBarIcons.h"
+#include "listener_control/LoginStartChoice.h"
 
 namespace zelvar::gui {
 
@@ -32,7 +33,7 @@ QLabel* titleText(const QString& caption, QWidget* parent) {
 }  // namespace
 
 DraggableAppBar::DraggableAppBar(WindowControl& window, QWidget* parent)
-    : QWidget(parent), window_(window) {
+    : QWidget(parent), window_(window), loginStart_(new LoginStartChoice(this)) {
     setObjectName(QStringLiteral("draggableAppBar"));
     setFixedHeight(kHeight);
     setAutoFillBackground(true);
@@ -47,6 +48,7 @@ DraggableAppBar::DraggableAppBar(WindowControl& window, QWidget* parent)
     row->addSpacing(10);
     row->addWidget(titleText(QStringLiteral("Zelvar Hotkey"), this), 0, Qt::AlignVCenter);
     row->addStretch(1);
+    lookLikeTheOthers(loginStart_, 25);
     QToolButton* info = addButton(QStringLiteral("infoButton"), infoIcon(theme::kText), 25);
     info->setAccessibleName(QStringLiteral("Show the tour"));
     QToolButton* minimise =
@@ -54,7 +56,8 @@ DraggableAppBar::DraggableAppBar(WindowControl& window, QWidget* parent)
     minimise->setAccessibleName(QStringLiteral("Minimise"));
     QToolButton* close = addButton(QStringLiteral("closeButton"), closeIcon(theme::kText), 20);
     close->setAccessibleName(QStringLiteral("Close"));
-    buttons_ = {info, minimise, close};
+    buttons_ = {loginStart_, info, minimise, close};
+    row->addWidget(loginStart_, 0, Qt::AlignVCenter);
     row->addWidget(info, 0, Qt::AlignVCenter);
     row->addWidget(minimise, 0, Qt::AlignVCenter);
     row->addWidget(close, 0, Qt::AlignVCenter);
@@ -79,6 +82,11 @@ QToolButton* DraggableAppBar::addButton(const QString& name, const QIcon& icon, 
     auto* button = new QToolButton(this);
     button->setObjectName(name);
     button->setIcon(icon);
+    lookLikeTheOthers(button, iconSide);
+    return button;
+}
+
+void DraggableAppBar::lookLikeTheOthers(QToolButton* button, int iconSide) {
     button->setIconSize(QSize(iconSide, iconSide));
     button->setFixedSize(kButtonSide, kButtonSide);
     button->setAutoRaise(true);
@@ -86,7 +94,6 @@ QToolButton* DraggableAppBar::addButton(const QString& name, const QIcon& icon, 
     button->setStyleSheet(symbolButtonLooks() +
                           QStringLiteral("QToolButton:focus { border: 2px solid white; }"));
     button->setFocusPolicy(Qt::TabFocus);
-    return button;
 }
 
 bool DraggableAppBar::eventFilter(QObject* watched, QEvent* event) {

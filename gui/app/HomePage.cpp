@@ -16,6 +16,7 @@
 #include "common/Theme.h"
 #include "hotkey/HotkeyRecorderField.h"
 #include "hotkey/HotkeyRow.h"
+#include "listener_control/LoginStartChoice.h"
 #include "listener_control/RunHotkeyListenerButton.h"
 #include "tutorial/HomePageTutorial.h"
 #include "tutorial/TutorialOverlay.h"
@@ -81,6 +82,9 @@ HomePage::HomePage(WindowControl& window, QWidget* parent)
     // start/stop button, then info, minimise and close, and round again.
     tabOrder_ = {hotkeyRowWidget->display(), testField_->lineEdit(), runButton};
     tabOrder_.insert(tabOrder_.end(), appBar_->buttons().begin(), appBar_->buttons().end());
+    // A hotkey stored while the listener starts at login is the one it starts with next time.
+    connect(hotkeyRowWidget->display(), &HotkeyRecorderField::stored, appBar_->loginStart(),
+            &LoginStartChoice::hotkeyStored);
 
     if (NoticeHost* notices = NoticeHost::of(this)) {
         connect(notices, &NoticeHost::coveredHeightChanged, this, [this](int height) {

@@ -303,6 +303,7 @@ void HotkeyRecorderField::announce(const StateFileTasks::HotkeySave& save, const
         showUnsaved(save);
         return;
     }
+    emit stored(text);
     isProcessRunning(this, [this, text](bool running) {
         openSimpleSnackBar(this, running ? kRestartNotice : kStartNotice);
         if (const std::optional<QString> taken = hotkeyTakesTyping(text)) {
@@ -327,7 +328,9 @@ void HotkeyRecorderField::storeNoHotkey() {
     StateFileTasks::saveHotkey(QString(), this, [this](const StateFileTasks::HotkeySave& save) {
         if (!save.error.isEmpty()) {
             showUnsaved(save);
+            return;
         }
+        emit stored(QString());
     });
 }
 

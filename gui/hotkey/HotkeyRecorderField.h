@@ -42,6 +42,10 @@ public:
     static inline const QString kCancelledNotice = QStringLiteral("Recording cancelled.");
     static inline const QString kSaveFailedNotice = QStringLiteral("Could not save the hotkey: ");
 
+signals:
+    // The hotkey file now holds `hotkey` (empty: none), written from here.
+    void stored(const QString& hotkey);
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -14,11 +14,13 @@
 #include "app/DraggableAppBar.h"
 #include "common/StateFileTasks.h"
 #include "hotkey/HotkeyRecorderField.h"
+#include "listener_control/LoginStartChoice.h"
 #include "listener_control/RunHotkeyListenerButton.h"
 
 using namespace std::chrono_literals;
 using namespace zelvar::gui::testing;
 using zelvar::gui::HotkeyRecorderField;
+using zelvar::gui::LoginStartChoice;
 using zelvar::gui::RunHotkeyListenerButton;
 using zelvar::testing::ScopedWorkingDirectory;
 using zelvar::testing::StateFolder;
@@ -27,8 +29,9 @@ Q_DECLARE_METATYPE(PhysicalKey)
 
 namespace {
 
-const QStringList kTabOrder{"hotkeyRecorderField", "testField",      "runHotkeyListenerButton",
-                            "infoButton",          "minimiseButton", "closeButton"};
+const QStringList kTabOrder{"hotkeyRecorderField", "testField",  "runHotkeyListenerButton",
+                            "loginStartButton",    "infoButton", "minimiseButton",
+                            "closeButton"};
 
 // The page, active, in a state folder of its own without a hotkey; the notices it showed.
 struct Page {
@@ -193,6 +196,7 @@ private slots:
         const QStringList names{"Current Hotkey",
                                 "Test the hotkey here.",
                                 RunHotkeyListenerButton::kStartName,
+                                LoginStartChoice::kName,
                                 "Show the tour",
                                 "Minimise",
                                 "Close"};
