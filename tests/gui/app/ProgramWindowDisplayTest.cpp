@@ -13,7 +13,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "ChildProgram.h"
@@ -410,3 +413,106 @@ TEST_F(ProgramWindowTest, ANewUserIsShownTheTourOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The title bar's start-at-login switch, left of the info, minimise and close buttons.
+constexpr int kLoginStartX = 400 - 8 - 4 * 40 + 20;
+constexpr int kTitleBarY = 28;
+
+// A configuration folder of the test's own for what the window writes, and back at the end.
+class ConfigurationHome {
+public:
+    ConfigurationHome() {
+        if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
+            old_ = old;
+        }
+        ::setenv("XDG_CONFIG_HOME", config().c_str(), 1);
+    }
+    ~ConfigurationHome() {
+        if (old_) {
+            ::setenv("XDG_CONFIG_HOME", old_->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_CONFIG_HOME");
+        }
+    }
+    const std::filesystem::path& home() const { return home_.root(); }
+    std::string config() const { return (home() / "config").string(); }
+    std::filesystem::path entry() const {
+        return home() / "config" / "autostart" / "zelvar-hotkey-listener.desktop";
+    }
+
+private:
+    StateFolder home_;
+    std::optional<std::string> old_;
+};
+
+// A new X server of its own: a session that has just begun.
+std::string startPrivateDisplay(ChildProgram& server) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string printed = server.output();
+        if (printed.find('\n') != std::string::npos) {
+            return ":" + printed.substr(0, printed.find('\n'));
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return {};
+}
+
+}  // namespace
+
+// Start at login as a session does it: the entry the window writes is started by Debian's dex,
+// in a home of its own on a display of its own, and the hotkey then types ß there. The switch
+// turned off again takes the entry away.
+TEST_F(ProgramWindowTest, TheEntryItWritesStartsTheListenerAtTheNextLogin) {
+    ConfigurationHome configuration;
+    folder_.write("currentHotkey.txt", "ctrl + alt + s");
+    ClientWindow window = start();
+    auto at = window.geometry();
+    hands_.click(at.x + kLoginStartX, at.y + kTitleBarY);
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(configuration.entry()); }, 5s))
+        << program_->output();
+    program_.reset();
+
+    ChildProgram server("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp"}, folder_.root());
+    const std::string display = startPrivateDisplay(server);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << server.errors();
+    ReceiverWindow receiver(display.c_str());
+    // No system-wide entries: only the user's own start.
+    const std::string systemConfig = (configuration.home() / "system").string();
+    ChildProgram session("/usr/bin/dex", {"--autostart"}, configuration.home(),
+                         {{"DISPLAY", display},
+                          {"HOME", configuration.home().string()},
+                          {"XDG_CONFIG_HOME", configuration.config()},
+                          {"XDG_CONFIG_DIRS", systemConfig}});
+    ASSERT_EQ(session.waitForExit(10s), std::optional<int>(0)) << session.errors();
+    // The listener dex started writes where dex wrote (dex itself has ended), and its PID in
+    // the window's folder.
+    ASSERT_TRUE(eventually(
+        [&] {
+            return session.output().find("Listening for hotkey \"ctrl + alt + s\"") !=
+                   std::string::npos;
+        },
+        10s))
+        << session.output() << session.errors();
+    const pid_t listener = std::stoi(folder_.read("PID.txt").value_or("0"));
+    ASSERT_GT(listener, 0);
+    struct EndListener {
+        pid_t pid;
+        ~EndListener() { ::kill(pid, SIGKILL); }
+    } endListener{listener};
+
+    XTestHands there(display.c_str());
+    receiver.clear();
+    there.pressTogether({XK_Control_L, XK_Alt_L, XK_s});
+    const auto presses = receiver.waitForKeysym(XK_ssharp, 1, 3s);
+    EXPECT_EQ(std::count_if(presses.begin(), presses.end(),
+                            [](const auto& press) { return press.keysym == XK_ssharp; }),
+              1);
+
+    window = start();
+    at = window.geometry();
+    hands_.click(at.x + kLoginStartX, at.y + kTitleBarY);
+    EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(configuration.entry()); }, 5s))
+        << program_->output();
+}

@@ -5,10 +5,18 @@
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "ChildProgram.h"
@@ -304,6 +312,146 @@ TEST_F(WineProgramTest, TheStopEndsNoListenerOfAnotherFolder) {
     EXPECT_TRUE(other.running()) << program_->output();
     EXPECT_EQ(program_->output().find("$ taskkill"), std::string::npos) << program_->output();
     folder_.write("PID.txt", ownPid);
+}
+
+// What a shortcut file holds, read from its bytes as the shell link format lays them out
+// ([MS-SHLLINK]): the target from the link information's local path, and the working directory
+// and arguments from the string data. (ASCII only, as this test's folders and hotkey are.)
+struct Shortcut {
+    std::string target;
+    std::string workingDirectory;
+    std::string arguments;
+};
+
+std::optional<Shortcut> readShortcut(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto number = [&](std::size_t at, int size) -> std::uint32_t {
+        std::uint32_t value = 0;
+        for (int index = size - 1; index >= 0; --index) {
+            value = value << 8 | static_cast<unsigned char>(bytes.at(at + index));
+        }
+        return value;
+    };
+    constexpr std::uint32_t kHasIdList = 0x1, kHasLinkInfo = 0x2, kHasName = 0x4,
+                            kHasRelativePath = 0x8, kHasWorkingDir = 0x10, kHasArguments = 0x20,
+                            kIsUnicode = 0x80;
+    try {
+        if (bytes.size() < 0x4C || number(0, 4) != 0x4C) {
+            return std::nullopt;
+        }
+        const std::uint32_t flags = number(0x14, 4);
+        std::size_t at = 0x4C;
+        if (flags & kHasIdList) {
+            at += 2 + number(at, 2);
+        }
+        Shortcut shortcut;
+        if (flags & kHasLinkInfo) {
+            const std::size_t info = at;
+            const std::size_t localPath = info + number(info + 16, 4);
+            shortcut.target = bytes.substr(localPath, bytes.find('\0', localPath) - localPath);
+            at += number(info, 4);
+        }
+        const auto string = [&]() {
+            const std::size_t count = number(at, 2);
+            at += 2;
+            std::string text;
+            for (std::size_t index = 0; index < count; ++index) {
+                text += static_cast<char>((flags & kIsUnicode) ? number(at + 2 * index, 2)
+                                                               : number(at + index, 1));
+            }
+            at += (flags & kIsUnicode) ? 2 * count : count;
+            return text;
+        };
+        if (flags & kHasName) {
+            string();
+        }
+        if (flags & kHasRelativePath) {
+            string();
+        }
+        if (flags & kHasWorkingDir) {
+            shortcut.workingDirectory = string();
+        }
+        if (flags & kHasArguments) {
+            shortcut.arguments = string();
+        }
+        return shortcut;
+    } catch (const std::out_of_range&) {
+        return std::nullopt;
+    }
+}
+
+// A Unix path as Wine's drive Z: shows it.
+std::string onDriveZ(const std::filesystem::path& path) {
+    std::string windows = "Z:" + path.string();
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    return windows;
+}
+
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The prefix's own user's Startup folder, where the window's shortcut goes.
+std::filesystem::path startupShortcut() {
+    const char* prefix = std::getenv("WINEPREFIX");
+    const std::filesystem::path users =
+        std::filesystem::path(prefix != nullptr ? prefix : "") / "drive_c" / "users";
+    // Wine names the user's folder after the account, whatever $USER says.
+    const passwd* account = ::getpwuid(::getuid());
+    return users / (account != nullptr ? account->pw_name : "root") / "AppData" / "Roaming" / "Microsoft" /
+           "Windows" / "Start Menu" / "Programs" / "Startup" / "Zelvar Hotkey listener.lnk";
+}
+
+// The title bar's start-at-login switch, left of the info, minimise and close buttons.
+constexpr int kLoginStartX = 400 - 8 - 4 * 40 + 20;
+constexpr int kTitleBarY = 28;
+
+// Start at login: the switch writes a shortcut to quorvel.exe with the hotkey, starting in the
+// window's folder, into the Startup folder; started as the session starts it, it types ß; the
+// switch turned off takes it away.
+TEST_F(WineProgramTest, StartAtLoginIsAStartupShortcutThatStartsTheListener) {
+    folder_.write("newuser.txt", "false");
+    folder_.write("currentHotkey.txt", "ctrl + alt + s");
+    const std::filesystem::path shortcut = startupShortcut();
+    std::filesystem::remove(shortcut);
+    struct RemoveShortcut {
+        std::filesystem::path file;
+        ~RemoveShortcut() { std::filesystem::remove(file); }
+    } removeShortcut{shortcut};
+    ClientWindow window = start();
+    ASSERT_TRUE(eventually([&] { return near(window.colourAt(kFaceX, kButtonY), kPlayColour); },
+                           kUnderWine));
+    click(window, kLoginStartX, kTitleBarY);
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(shortcut); }, kUnderWine))
+        << shortcut << "\n" << program_->output();
+    const std::optional<Shortcut> written = readShortcut(shortcut);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(lowered(written->target), lowered(onDriveZ(folder_.root() / "quorvel.exe")));
+    EXPECT_EQ(written->arguments, "\"ctrl + alt + s\"");
+    EXPECT_EQ(lowered(written->workingDirectory), lowered(onDriveZ(folder_.root())));
+    program_.reset();
+
+    // The next login: the shortcut started from anywhere starts the listener in its folder.
+    ChildProgram login(kWine, {"start", "/unix", shortcut.string()}, "/");
+    ASSERT_TRUE(eventually(
+        [&] {
+            const auto pid = folder_.read("PID.txt");
+            return pid && !pid->empty();
+        },
+        60s));
+    startReceiver();
+    hands_.pressTogether({XK_Control_L, XK_Alt_L, XK_s});
+    EXPECT_TRUE(receives("char 00DF", 1)) << receiver_->output();
+
+    window = start();
+    ASSERT_TRUE(eventually([&] { return near(window.colourAt(kFaceX, kButtonY), kStopColour); },
+                           kUnderWine));
+    click(window, kLoginStartX, kTitleBarY);
+    EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(shortcut); }, kUnderWine))
+        << program_->output();
 }
 
 }  // namespace
