@@ -356,6 +356,16 @@ TEST_F(ProgramWindowTest, TheHotkeyFieldKeepsItsClicksWhileANoticeShows) {
 
 // No pointer at all: Tab to the hotkey field, Space, the combination; Tab on to the start
 // button and Enter starts the listener with it.
+// The button's face shows `colour` beside its symbol, wherever a notice has raised it to.
+bool buttonShows(const ClientWindow& window, unsigned long colour) {
+    for (int y = 60; y < 200; ++y) {
+        if (window.colourAt(kFaceX, y) == colour) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST_F(ProgramWindowTest, RecordsAndStartsByKeyboardAlone) {
     const ClientWindow window = start();
     EXPECT_TRUE(eventually([&] { return window.isActive(); }));
@@ -373,11 +383,12 @@ TEST_F(ProgramWindowTest, RecordsAndStartsByKeyboardAlone) {
         << program_->output();
     const pid_t listener = std::stoi(folder_.read("PID.txt").value_or("0"));
     ASSERT_GT(listener, 0);
-    EXPECT_TRUE(eventually([&] { return window.colourAt(kFaceX, kButtonY) == kStopColour; }));
+    // The recording's notice may still be there, with the button above it.
+    EXPECT_TRUE(eventually([&] { return buttonShows(window, kStopColour); }));
     // And Enter again stops it.
     hands_.tap(XK_Return);
     EXPECT_TRUE(zelvar::testing::waitUntilXClientGone(listener, 5s));
-    EXPECT_TRUE(eventually([&] { return window.colourAt(kFaceX, kButtonY) == kPlayColour; }));
+    EXPECT_TRUE(eventually([&] { return buttonShows(window, kPlayColour); }));
 }
 
 TEST_F(ProgramWindowTest, ANewUserIsShownTheTourOnce) {

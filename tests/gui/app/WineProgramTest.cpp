@@ -401,8 +401,9 @@ std::filesystem::path startupShortcut() {
         std::filesystem::path(prefix != nullptr ? prefix : "") / "drive_c" / "users";
     // Wine names the user's folder after the account, whatever $USER says.
     const passwd* account = ::getpwuid(::getuid());
-    return users / (account != nullptr ? account->pw_name : "root") / "AppData" / "Roaming" / "Microsoft" /
-           "Windows" / "Start Menu" / "Programs" / "Startup" / "Zelvar Hotkey listener.lnk";
+    return users / (account != nullptr ? account->pw_name : "root") / "AppData" / "Roaming" /
+           "Microsoft" / "Windows" / "Start Menu" / "Programs" / "Startup" /
+           "Zelvar Hotkey listener.lnk";
 }
 
 // The title bar's start-at-login switch, left of the info, minimise and close buttons.
@@ -426,7 +427,8 @@ TEST_F(WineProgramTest, StartAtLoginIsAStartupShortcutThatStartsTheListener) {
                            kUnderWine));
     click(window, kLoginStartX, kTitleBarY);
     ASSERT_TRUE(eventually([&] { return std::filesystem::exists(shortcut); }, kUnderWine))
-        << shortcut << "\n" << program_->output();
+        << shortcut << "\n"
+        << program_->output();
     const std::optional<Shortcut> written = readShortcut(shortcut);
     ASSERT_TRUE(written.has_value());
     EXPECT_EQ(lowered(written->target), lowered(onDriveZ(folder_.root() / "quorvel.exe")));

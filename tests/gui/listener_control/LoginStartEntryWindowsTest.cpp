@@ -28,8 +28,7 @@ private slots:
         QTest::newRow("plain") << QStringLiteral("ctrl + alt + s")
                                << QStringLiteral("C:\\Zelvar Hotkey");
         QTest::newRow("quote") << QStringLiteral("ctrl + \"") << QStringLiteral("C:\\a b");
-        QTest::newRow("backslash") << QStringLiteral("ctrl + alt + \\")
-                                   << QStringLiteral("C:\\x");
+        QTest::newRow("backslash") << QStringLiteral("ctrl + alt + \\") << QStringLiteral("C:\\x");
         QTest::newRow("backslash before a quote")
             << QStringLiteral("ctrl + \\\" + a") << QStringLiteral("C:\\x");
         QTest::newRow("command characters")
