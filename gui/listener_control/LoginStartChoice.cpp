@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 
 #include "HotkeyRules.h"
+#include "common/AfterFirstPaint.h"
 #include "common/NoticeHost.h"
 #include "common/StateFileTasks.h"
 #include "common/Theme.h"
@@ -49,7 +49,8 @@ LoginStartChoice::LoginStartChoice(QWidget* parent) : QToolButton(parent) {
     setCheckable(true);
     setIcon(loginStartIcon(theme::kText, theme::kStart));
     setAccessibleName(kName);
-    readEntry(Reading::SayWhyOff);
+    // The system's shell is slow to load on Windows: the first frame does not wait for it.
+    afterFirstPaint(this, [this] { readEntry(Reading::SayWhyOff); });
 }
 
 void LoginStartChoice::nextCheckState() {

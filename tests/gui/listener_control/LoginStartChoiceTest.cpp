@@ -83,6 +83,9 @@ struct Window {
         subject->window->activateWindow();
         [[maybe_unused]] const bool active =
             QTest::qWaitFor([&] { return subject->window->isActiveWindow(); });
+        // The switch reads the system's entry once the first frame is out.
+        [[maybe_unused]] const bool read =
+            QTest::qWaitFor([&] { return !choice().toolTip().isEmpty(); });
     }
     ~Window() {
         subject.reset();
