@@ -35,9 +35,11 @@ void X11PhysicalKeyboard::stop() {
 }
 
 void X11PhysicalKeyboard::watch(bool on) {
-    if (opcode_ < 0) {
+    // Asked at every ß: only a change is worth a request.
+    if (opcode_ < 0 || watching_ == on) {
         return;
     }
+    watching_ = on;
     // Keyboards come and go: the device list is read again when the hierarchy changes.
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(bits, XI_HierarchyChanged);

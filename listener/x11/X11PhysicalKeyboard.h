@@ -57,6 +57,7 @@ private:
     Display* display_ = nullptr;
     xcb_connection_t* connection_ = nullptr;
     int opcode_ = -1;
+    std::optional<bool> watching_;  // what the server was last asked for
     std::vector<Device> devices_;
 };
 
