@@ -383,11 +383,7 @@ void X11KeyboardLayer::ungrabKeyboard() {
 
 // Whether key events the server handled after `moment` have reached us already.
 bool X11KeyboardLayer::keyEventsAfter(const X11KeyboardMoment& moment) {
-    // (The look below reads the connection once more when it finds nothing: an empty queue
-    // needs no look.)
-    if (XEventsQueued(display_, QueuedAfterReading) == 0) {
-        return false;
-    }
+    XEventsQueued(display_, QueuedAfterReading);
     struct Search {
         const X11KeyboardMoment* moment;
         bool found;
@@ -405,9 +401,7 @@ bool X11KeyboardLayer::keyEventsAfter(const X11KeyboardMoment& moment) {
     return search.found;
 }
 
-// Takes the key events the server handled before `moment`, in its order. They came before the
-// moment's answer, so one look at the connection brings them all: the queue is not read again
-// once they are taken (a search that finds nothing would, on the way to every ß).
+// Takes the key events the server handled before `moment`, in its order.
 void X11KeyboardLayer::takeKeyEventsBefore(const X11KeyboardMoment& moment) {
     const auto isEarlierKeyEvent = [](Display*, XEvent* candidate, XPointer argument) -> Bool {
         const auto* bound = reinterpret_cast<const X11KeyboardMoment*>(argument);
@@ -416,9 +410,7 @@ void X11KeyboardLayer::takeKeyEventsBefore(const X11KeyboardMoment& moment) {
     };
     XEvent event;
     auto* argument = reinterpret_cast<XPointer>(const_cast<X11KeyboardMoment*>(&moment));
-    XEventsQueued(display_, QueuedAfterReading);
-    while (XEventsQueued(display_, QueuedAlready) > 0 &&
-           XCheckIfEvent(display_, &event, isEarlierKeyEvent, argument)) {
+    while (XCheckIfEvent(display_, &event, isEarlierKeyEvent, argument)) {
         consumeOwned(event.xkey);
     }
 }
