@@ -22,19 +22,9 @@ QString systemMessage(HRESULT result) {
     QString message =
         text != nullptr
             ? QString::fromWCharArray(text).trimmed()
-            : QStringLiteral("error 0x%1").arg(static_cast<unsigned long>(result), 8, 16, u'0');
+            : QStringLiteral("error 0x%1").arg(static_cast<uint>(result), 8, 16, QLatin1Char('0'));
     LocalFree(text);
     return message;
-}
-
-QString startupFolder() {
-    wchar_t* path = nullptr;
-    QString folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Startup, KF_FLAG_CREATE, nullptr, &path))) {
-        folder = QString::fromWCharArray(path);
-    }
-    CoTaskMemFree(path);
-    return folder;
 }
 
 // COM for the calls of one operation; the GUI thread may have it already.
@@ -52,6 +42,18 @@ public:
 private:
     HRESULT result_;
 };
+
+QString startupFolder() {
+    // (Under Wine the lookup fails once COM has come and gone without it.)
+    ComScope com;
+    wchar_t* path = nullptr;
+    QString folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Startup, KF_FLAG_CREATE, nullptr, &path))) {
+        folder = QString::fromWCharArray(path);
+    }
+    CoTaskMemFree(path);
+    return folder;
+}
 
 // A shell link and its file, released at the end of the operation.
 class ShellLink {

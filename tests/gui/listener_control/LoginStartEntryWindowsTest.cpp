@@ -15,8 +15,10 @@ private slots:
     void cleanup() { QCOMPARE(LoginStart::remove(), QString()); }
 
     void theShortcutIsInTheStartupFolder() {
+        // (Wine spells the folder "StartUp".)
         QVERIFY2(LoginStart::entryPath().endsWith(
-                     QStringLiteral("\\Start Menu\\Programs\\Startup\\Zelvar Hotkey listener.lnk")),
+                     QStringLiteral("\\Start Menu\\Programs\\Startup\\Zelvar Hotkey listener.lnk"),
+                     Qt::CaseInsensitive),
                  qPrintable(LoginStart::entryPath()));
     }
 
