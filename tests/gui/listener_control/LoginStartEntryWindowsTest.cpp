@@ -1,13 +1,22 @@
 // The Startup folder's shortcut, written and read through the shell's own links (under Wine in
 // the tests' prefix).
-#include <QDir>
-#include <QFileInfo>
 #include <QTest>
+#include <filesystem>
 
 #include "listener_control/LoginStartEntry.h"
 
 using zelvar::gui::LoginStartEntry;
 namespace LoginStart = zelvar::gui::LoginStart;
+
+namespace {
+
+// Whether the shortcut file is there. (QFileInfo takes a shortcut for a link and follows it to
+// its program, which these tests' shortcuts do not have.)
+bool shortcutExists() {
+    return std::filesystem::exists(std::filesystem::path(LoginStart::entryPath().toStdWString()));
+}
+
+}  // namespace
 
 class LoginStartEntryWindowsTest : public QObject {
     Q_OBJECT
@@ -43,7 +52,7 @@ private slots:
         QFETCH(QString, folder);
         const LoginStartEntry entry{folder + QStringLiteral("\\quorvel.exe"), {hotkey}, folder};
         QCOMPARE(LoginStart::write(entry), QString());
-        QVERIFY(QFileInfo::exists(LoginStart::entryPath()));
+        QVERIFY(shortcutExists());
         QString error;
         const std::optional<LoginStartEntry> read = LoginStart::read(error);
         QCOMPARE(error, QString());
@@ -57,7 +66,7 @@ private slots:
         QCOMPARE(LoginStart::write({QStringLiteral("C:\\x\\quorvel.exe"), {"ctrl + a"}, "C:\\x"}),
                  QString());
         QCOMPARE(LoginStart::remove(), QString());
-        QVERIFY(!QFileInfo::exists(LoginStart::entryPath()));
+        QVERIFY(!shortcutExists());
         QString error;
         QVERIFY(!LoginStart::read(error).has_value());
         QCOMPARE(error, QString());
