@@ -148,17 +148,25 @@ void HomePage::resizeEvent(QResizeEvent*) {
 }
 
 void HomePage::placeFloatingButton() {
+    const int left = width() - kFloatingButtonMargin - kFloatingButtonSide;
     const int resting = height() - kFloatingButtonMargin - kFloatingButtonSide;
     int top = resting;
+    int rowWidth = QWIDGETSIZE_MAX;
     if (noticeHeight_ > 0) {
-        // Right above the notice, its shadow the gap; but never up into the hotkey row, where it
-        // would hide the end of the field's text just when the user reads it.
+        // Right above the notice, its shadow the gap.
         top = std::min(resting, height() - noticeHeight_ - kFloatingButtonSide);
-        if (const std::optional<QRect> field = hotkeyFieldTarget_.rectangle()) {
-            top = std::max(top, mapFrom(window(), field->bottomLeft()).y() + 1);
+        // Where that is up in the hotkey row (a notice of two or three lines), the button goes
+        // beside the field: the field's room ends left of it, and a long hotkey is shortened in
+        // the middle as always, so that both stay readable and take their clicks.
+        if (top <= hotkeyRowPlace_->geometry().bottom()) {
+            rowWidth = std::max(0, left - kFloatingButtonMargin - hotkeyRowPlace_->x());
+            top = std::max(top, appBar_->geometry().bottom() + 1);
         }
     }
-    floatingButtonPlace_->move(width() - kFloatingButtonMargin - kFloatingButtonSide, top);
+    if (hotkeyRowPlace_->maximumWidth() != rowWidth) {
+        hotkeyRowPlace_->setMaximumWidth(rowWidth);
+    }
+    floatingButtonPlace_->move(left, top);
 }
 
 }  // namespace zelvar::gui

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "AppUnderTest.h"
+#include "app/DraggableAppBar.h"
 #include "common/NoticeHost.h"
 #include "common/SnackBarNotice.h"
 #include "common/StateFileTasks.h"
@@ -175,34 +176,39 @@ private slots:
         zelvar::gui::StateFileTasks::setStartupHotkey(QString());
         subject.notices().setDisplayDuration(10s);
         QWidget* button = subject.page().floatingButtonPlace();
+        auto* fieldWidget =
+            subject.page().findChild<QWidget*>(QStringLiteral("hotkeyRecorderField"));
         const QRect resting = subject.placeOf(button);
-        const QRect field = *subject.page().hotkeyFieldTarget().rectangle();
+        const QRect restingField = subject.placeOf(fieldWidget);
         const int restingFace = facePixels(subject.picture());
         subject.open(message);
         SnackBarNotice* current = subject.notices().currentNotice();
         QVERIFY(current != nullptr);
         QTRY_COMPARE(subject.notices().coveredHeight(), current->heightAcross(400));
+        QTest::qWait(50);  // the row's new room laid out
         const QRect raised = subject.placeOf(button);
+        const QRect field = subject.placeOf(fieldWidget);
         QCOMPARE(raised.left(), resting.left());
         QVERIFY2(raised.top() < resting.top(), "the button rises");
-        QVERIFY2(raised.top() > field.bottom(), "the button stays below the hotkey field");
+        QVERIFY2(!raised.intersects(field), "the button keeps clear of the hotkey field");
+        QVERIFY2(raised.top() > subject.placeOf(subject.page().appBar()).bottom(),
+                 "the button stays below the title bar");
         const QRect notice = subject.placeOf(current);
-        if (notice.top() - field.bottom() - 1 >= raised.height()) {
+        // Where there is room, it sits right on the notice with its whole face.
+        if (notice.top() - subject.placeOf(subject.page().appBar()).bottom() - 1 >=
+            raised.height()) {
             QCOMPARE(raised.bottom() + 1, notice.top());
-        }
-        // Where the room is less than the whole button, no more than its shadow goes under.
-        if (notice.height() <= SnackBarNotice::kHeight + 4) {
             QCOMPARE(facePixels(subject.picture()), restingFace);
         }
         // The field's end takes its clicks, and the button's middle is the button's.
         const QPoint fieldEnd(field.right() - 2, field.center().y());
-        QCOMPARE(subject.window->childAt(fieldEnd),
-                 subject.page().findChild<QWidget*>(QStringLiteral("hotkeyRecorderField")));
+        QCOMPARE(subject.window->childAt(fieldEnd), fieldWidget);
         QWidget* hit = subject.window->childAt(raised.center());
         QVERIFY(hit == button || button->isAncestorOf(hit));
 
         subject.notices().hideCurrent();
         QTRY_COMPARE(subject.placeOf(button), resting);
+        QTRY_COMPARE(subject.placeOf(fieldWidget), restingField);
     }
 
     // Only the round face is the button: a click on a corner of its square reaches the page.
