@@ -394,16 +394,24 @@ std::string lowered(std::string text) {
     return text;
 }
 
-// The prefix's own user's Startup folder, where the window's shortcut goes.
+// The prefix's own user's Startup folder, where the window's shortcut goes. (Wine names it
+// "StartUp"; Windows compares names without case, this file system does not.)
 std::filesystem::path startupShortcut() {
     const char* prefix = std::getenv("WINEPREFIX");
-    const std::filesystem::path users =
-        std::filesystem::path(prefix != nullptr ? prefix : "") / "drive_c" / "users";
     // Wine names the user's folder after the account, whatever $USER says.
     const passwd* account = ::getpwuid(::getuid());
-    return users / (account != nullptr ? account->pw_name : "root") / "AppData" / "Roaming" /
-           "Microsoft" / "Windows" / "Start Menu" / "Programs" / "Startup" /
-           "Zelvar Hotkey listener.lnk";
+    const std::filesystem::path programs =
+        std::filesystem::path(prefix != nullptr ? prefix : "") / "drive_c" / "users" /
+        (account != nullptr ? account->pw_name : "root") / "AppData" / "Roaming" / "Microsoft" /
+        "Windows" / "Start Menu" / "Programs";
+    std::filesystem::path startup = programs / "StartUp";
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::directory_iterator(programs, failure)) {
+        if (lowered(entry.path().filename().string()) == "startup") {
+            startup = entry.path();
+        }
+    }
+    return startup / "Zelvar Hotkey listener.lnk";
 }
 
 // The title bar's start-at-login switch, left of the info, minimise and close buttons.
