@@ -361,6 +361,10 @@ std::optional<Shortcut> readShortcut(const std::filesystem::path& file) {
                                                                : number(at + index, 1));
             }
             at += (flags & kIsUnicode) ? 2 * count : count;
+            // (Wine counts a terminating NUL too, which the format does not have.)
+            while (!text.empty() && text.back() == '\0') {
+                text.pop_back();
+            }
             return text;
         };
         if (flags & kHasName) {
