@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "app/DraggableAppBar.h"
@@ -152,13 +153,22 @@ void HomePage::placeFloatingButton() {
     const int resting = height() - kFloatingButtonMargin - kFloatingButtonSide;
     int top = resting;
     int rowWidth = QWIDGETSIZE_MAX;
-    if (noticeHeight_ > 0) {
-        // Right above the notice, its shadow the gap.
-        top = std::min(resting, height() - noticeHeight_ - kFloatingButtonSide);
-        // Where that is up in the hotkey row (a notice of two or three lines), the button goes
-        // beside the field: the field's room ends left of it, and a long hotkey is shortened in
-        // the middle as always, so that both stay readable and take their clicks.
-        if (top <= hotkeyRowPlace_->geometry().bottom()) {
+    const std::optional<QRect> field = hotkeyFieldTarget_.rectangle();
+    if (noticeHeight_ > 0 && field) {
+        // Right above the notice, its shadow the gap; but not up over the hotkey field, where
+        // it would hide the end of the field's text just when the user reads it.
+        const int noticeTop = height() - noticeHeight_;
+        top = std::min(resting, noticeTop - kFloatingButtonSide);
+        const int belowField = mapFrom(window(), field->bottomLeft()).y() + 1;
+        const QRect square(0, 0, kFloatingButtonSide, kFloatingButtonSide);
+        const int faceDepth =
+            static_cast<int>(std::ceil(RunHotkeyListenerButton::faceWithin(square).bottom()));
+        if (top < belowField && belowField + faceDepth <= noticeTop) {
+            top = belowField;  // the notice covers no more than the shadow
+        } else if (top < belowField) {
+            // No room below the field (a notice of two or three lines): the button goes beside
+            // it, and the field's room ends left of the button, a long hotkey shortened in the
+            // middle as always, so that both stay readable and take their clicks.
             rowWidth = std::max(0, left - kFloatingButtonMargin - hotkeyRowPlace_->x());
             top = std::max(top, appBar_->geometry().bottom() + 1);
         }

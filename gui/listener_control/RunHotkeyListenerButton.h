@@ -22,6 +22,8 @@ public:
 
     bool isRunning() const { return isRunning_; }
 
+    // The round face within a button of `square`, its shadow around it.
+    static QRectF faceWithin(const QRect& square);
     // The round face with its shadow in a button of `square`: all of it that is drawn and takes
     // the pointer.
     static QRegion outlineWithin(const QRect& square);
@@ -57,7 +59,6 @@ protected:
 
 private:
     static QString withoutFinalLineBreak(QString text);
-    static QRectF faceWithin(const QRect& square);
     QRectF face() const { return faceWithin(rect()); }
     void press();
     void setRunning(bool running);

@@ -193,13 +193,8 @@ private slots:
         QVERIFY2(!raised.intersects(field), "the button keeps clear of the hotkey field");
         QVERIFY2(raised.top() > subject.placeOf(subject.page().appBar()).bottom(),
                  "the button stays below the title bar");
-        const QRect notice = subject.placeOf(current);
-        // Where there is room, it sits right on the notice with its whole face.
-        if (notice.top() - subject.placeOf(subject.page().appBar()).bottom() - 1 >=
-            raised.height()) {
-            QCOMPARE(raised.bottom() + 1, notice.top());
-            QCOMPARE(facePixels(subject.picture()), restingFace);
-        }
+        // Its whole face shows: the notice covers no more than its shadow.
+        QCOMPARE(facePixels(subject.picture()), restingFace);
         // The field's end takes its clicks, and the button's middle is the button's.
         const QPoint fieldEnd(field.right() - 2, field.center().y());
         QCOMPARE(subject.window->childAt(fieldEnd), fieldWidget);
