@@ -55,6 +55,24 @@ QString startupFolder() {
     return folder;
 }
 
+// The shell reads a new shortcut right after it is saved (Wine's menu builder does, and so may
+// a virus scanner or the indexer): for that moment the file cannot be written or removed. A
+// short wait outlasts it.
+bool isSharingViolation(HRESULT result) {
+    return result == HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION) ||
+           result == STG_E_SHAREVIOLATION || result == STG_E_LOCKVIOLATION;
+}
+
+template <typename Attempt>
+HRESULT patiently(Attempt attempt) {
+    HRESULT result = attempt();
+    for (int retry = 0; retry < 40 && isSharingViolation(result); ++retry) {
+        Sleep(25);
+        result = attempt();
+    }
+    return result;
+}
+
 // A shell link and its file, released at the end of the operation.
 class ShellLink {
 public:
@@ -120,7 +138,8 @@ std::optional<LoginStartEntry> read(QString& error) {
     ShellLink shortcut;
     HRESULT result = shortcut.result();
     if (SUCCEEDED(result)) {
-        result = shortcut.file()->Load(wide(path).c_str(), STGM_READ);
+        const std::wstring file = wide(path);
+        result = patiently([&] { return shortcut.file()->Load(file.c_str(), STGM_READ); });
     }
     if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
         result == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) || result == STG_E_FILENOTFOUND ||
@@ -174,7 +193,8 @@ QString write(const LoginStartEntry& entry) {
         result = shortcut.link()->SetDescription(description.c_str());
     }
     if (SUCCEEDED(result)) {
-        result = shortcut.file()->Save(wide(entryPath()).c_str(), TRUE);
+        const std::wstring file = wide(entryPath());
+        result = patiently([&] { return shortcut.file()->Save(file.c_str(), TRUE); });
     }
     if (FAILED(result)) {
         return QStringLiteral("cannot write in %1: %2")
@@ -185,13 +205,14 @@ QString write(const LoginStartEntry& entry) {
 
 QString remove() {
     const std::wstring path = wide(entryPath());
-    if (DeleteFileW(path.c_str())) {
+    const HRESULT result = patiently(
+        [&] { return DeleteFileW(path.c_str()) ? S_OK : HRESULT_FROM_WIN32(GetLastError()); });
+    if (SUCCEEDED(result)) {
         return QString();
     }
-    const DWORD failure = GetLastError();
-    if (failure != ERROR_FILE_NOT_FOUND && failure != ERROR_PATH_NOT_FOUND) {
-        return QStringLiteral("cannot remove %1: %2")
-            .arg(entryPath(), systemMessage(HRESULT_FROM_WIN32(failure)));
+    if (result != HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) &&
+        result != HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) {
+        return QStringLiteral("cannot remove %1: %2").arg(entryPath(), systemMessage(result));
     }
     return QString();
 }
