@@ -130,9 +130,7 @@ void LoginStartChoice::readEntry(Reading reading) {
     if (!QFileInfo::exists(entry->program)) {
         reason_ = kMovedNotice.arg(native(entry->program));
         if (reading == Reading::SayWhyOff) {
-            // Once the window it belongs to is there to show it.
-            QTimer::singleShot(0, this,
-                               [this, reason = reason_] { openSnackBarAfterOthers(this, reason); });
+            openSnackBarAfterOthers(this, reason_);
         }
     } else {
         reason_ = QStringLiteral("Its entry starts %1 in %2.")
