@@ -340,19 +340,10 @@ std::set<PlatformKey> X11KeyboardLayer::keysIn(const X11PressedKeys& pressed, Ke
 // lost, reordered or leaked, however fast or however late the listener runs.
 void X11KeyboardLayer::startOwning(const XKeyEvent& press, KeyVerdict verdict,
                                    std::optional<std::set<PlatformKey>> keysAtPress) {
-    // Still frozen at the press: the server's keys now are those the window has seen, and the
-    // press itself, which it never saw.
-    std::optional<xcb_query_keymap_cookie_t> keysBefore;
-    if (!keysAtPress) {
-        keysBefore = X11PressedKeys::ask(connection_);
-    }
     grabKeyboard();
     // The keys after what came meanwhile, in the same round trip: a press that fires needs no
     // other before its text goes out.
     X11KeyboardMoment moment = X11KeyboardMoment::ask(connection_, physical_);
-    windowDown_ = keysAtPress ? std::move(*keysAtPress)
-                              : keysIn(X11PressedKeys::answer(connection_, *keysBefore),
-                                       static_cast<KeyCode>(press.keycode));
     moment.answer();
     owning_ = true;
     firedState_ = press.state;
@@ -360,7 +351,23 @@ void X11KeyboardLayer::startOwning(const XKeyEvent& press, KeyVerdict verdict,
     if (verdict == KeyVerdict::Fire) {
         log_.push_back({0, false, true});
     }
-    takeKeyEventsBefore(moment);
+    std::vector<LoggedKey> taken;
+    takeKeyEventsBefore(moment, keysAtPress ? nullptr : &taken);
+    if (keysAtPress) {
+        windowDown_ = std::move(*keysAtPress);
+    } else {
+        // Frozen at the press until the grab: the server's keys at the moment are those the
+        // window has seen, the press, and what has come to us since.
+        windowDown_ = keysIn(moment.serverKeys(), static_cast<KeyCode>(press.keycode));
+        for (auto each = taken.rbegin(); each != taken.rend(); ++each) {
+            if (each->down) {
+                windowDown_.erase(each->key);
+            } else {
+                windowDown_.insert(each->key);
+            }
+        }
+        windowDown_.erase(press.keycode);
+    }
     lastMoment_ = moment;
 }
 
@@ -401,8 +408,10 @@ bool X11KeyboardLayer::keyEventsAfter(const X11KeyboardMoment& moment) {
     return search.found;
 }
 
-// Takes the key events the server handled before `moment`, in its order.
-void X11KeyboardLayer::takeKeyEventsBefore(const X11KeyboardMoment& moment) {
+// Takes the key events the server handled before `moment`, in its order; `taken`, when given,
+// gets each of them.
+void X11KeyboardLayer::takeKeyEventsBefore(const X11KeyboardMoment& moment,
+                                           std::vector<LoggedKey>* taken) {
     const auto isEarlierKeyEvent = [](Display*, XEvent* candidate, XPointer argument) -> Bool {
         const auto* bound = reinterpret_cast<const X11KeyboardMoment*>(argument);
         return (candidate->type == KeyPress || candidate->type == KeyRelease) &&
@@ -411,6 +420,10 @@ void X11KeyboardLayer::takeKeyEventsBefore(const X11KeyboardMoment& moment) {
     XEvent event;
     auto* argument = reinterpret_cast<XPointer>(const_cast<X11KeyboardMoment*>(&moment));
     while (XCheckIfEvent(display_, &event, isEarlierKeyEvent, argument)) {
+        if (taken != nullptr) {
+            taken->push_back(
+                {static_cast<PlatformKey>(event.xkey.keycode), event.type == KeyPress});
+        }
         consumeOwned(event.xkey);
     }
 }
@@ -578,6 +591,46 @@ void X11KeyboardLayer::play() {
                 windowDown_.insert(entry.key);
             }
         }
+        // Keys let go while the keyboard was not ours: their releases went to the window. A key
+        // still to be played goes with the rest of its tap, and with the modifiers held as it
+        // was typed: the window gets those again for it, and their releases after it.
+        const auto laterEntryFor = [&](PlatformKey key, std::size_t from) {
+            return std::any_of(
+                log_.begin() + static_cast<std::ptrdiff_t>(from), log_.end(),
+                [&](const LoggedKey& entry) { return !entry.typesText && entry.key == key; });
+        };
+        bool keyToPlay = false;
+        std::vector<LoggedKey> letGoMeanwhile;
+        for (std::size_t index = 0; index < log_.size(); ++index) {
+            const LoggedKey& entry = log_[index];
+            if (entry.typesText || !entry.down || modifierKeys_.count(entry.key) > 0 ||
+                laterEntryFor(entry.key, index + 1)) {
+                continue;
+            }
+            keyToPlay = true;
+            if (down.count(entry.key) == 0) {
+                letGoMeanwhile.push_back({entry.key, false});
+            }
+        }
+        if (keyToPlay) {
+            // What the window held once these had gone out.
+            std::set<PlatformKey> windowAfter = std::move(replay.windowDown);
+            for (const ReplayStep& step : steps) {
+                if (step.kind == ReplayStep::Kind::Press) {
+                    windowAfter.insert(step.key);
+                } else if (step.kind == ReplayStep::Kind::Release) {
+                    windowAfter.erase(step.key);
+                }
+            }
+            for (const PlatformKey modifier : windowAfter) {
+                if (modifierKeys_.count(modifier) > 0 && down.count(modifier) == 0 &&
+                    !laterEntryFor(modifier, 0)) {
+                    letGoMeanwhile.push_back({modifier, false});
+                    windowDown_.insert(modifier);
+                }
+            }
+        }
+        log_.insert(log_.end(), letGoMeanwhile.begin(), letGoMeanwhile.end());
         if (!stillOwning() && log_.empty()) {
             ungrabKeyboard();
             lastMoment_.reset();
@@ -629,6 +682,9 @@ void X11KeyboardLayer::keepPressedForTheUser(const std::set<KeyCode>& pressed) {
         watchRaw(false);
         return;
     }
+    // Raw events first: a key the user lets go after the question is told by its event, one let
+    // go before it by the answer.
+    physical_.watch(true);
     const X11PhysicalKeyboard::Keys held = physical_.held();
     std::vector<KeyCode> letGo;
     for (const KeyCode keycode : pressed) {

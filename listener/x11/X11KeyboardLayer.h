@@ -61,7 +61,8 @@ private:
                      std::optional<std::set<PlatformKey>> keysAtPress);
     void grabKeyboard();
     void ungrabKeyboard();
-    void takeKeyEventsBefore(const X11KeyboardMoment& moment);
+    void takeKeyEventsBefore(const X11KeyboardMoment& moment,
+                             std::vector<LoggedKey>* taken = nullptr);
     bool keyEventsAfter(const X11KeyboardMoment& moment);
     void consumeOwned(const XKeyEvent& key);
     bool stillOwning() const;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -603,6 +604,25 @@ protected:
         return text;
     }
 
+    // A window tracks its keys by their events: what it saw go down it must see go up, or it
+    // takes the key for held. (It may see a key go up that it never saw go down: the ß needs a
+    // modifier pressed meanwhile up, and the window gets that modifier's press after the ß.)
+    static std::string keysLeftDown(const std::vector<Press>& events) {
+        std::set<unsigned> down;
+        for (const Press& event : events) {
+            if (event.released) {
+                down.erase(event.keycode);
+            } else {
+                down.insert(event.keycode);
+            }
+        }
+        std::string left;
+        for (const unsigned keycode : down) {
+            left += " " + std::to_string(keycode);
+        }
+        return left;
+    }
+
     // Programs open their menu bar when Alt goes down and up with no key between.
     static bool loneAltTap(const std::vector<Press>& events) {
         bool altDown = false;
@@ -642,6 +662,7 @@ TEST_P(TypingRhythms, NothingIsLostReorderedLeakedOrLeftDown) {
                 << XKeysymToString(keysym) << " arrived: " << describe(events);
         }
         EXPECT_FALSE(loneAltTap(events)) << describe(events);
+        EXPECT_EQ(keysLeftDown(events), "") << describe(events);
         ASSERT_TRUE(noModifierDownWithin(500ms)) << describe(events);
         ASSERT_TRUE(noXTestKeyDownWithin(500ms))
             << heldByXTest() << describe(events) << listener->errors();
@@ -684,6 +705,12 @@ const RhythmCase kRhythms[] = {
      "stop +h -h +Control_L +Alt_L +a -a -Alt_L -Control_L +w -w cont",
      "h\xC3\x9F"
      "w",
+     {XK_a}},
+    {"KeysHeldWhileTheListenerIsHeldUp",
+     "ctrl + alt + a",
+     "stop +Control_L +Alt_L +a -a -Alt_L -Control_L +Shift_L +w cont -w -Shift_L",
+     "\xC3\x9F"
+     "W",
      {XK_a}},
     {"TwoKeysListenerHeldUp",
      "ctrl + a + b",
