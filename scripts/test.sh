@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit and widget tests (also under AddressSanitizer,
 # UndefinedBehaviorSanitizer and LeakSanitizer, and as Windows programs under Wine) and the
-# end-to-end tests on a private virtual X display.
+# end-to-end tests on a private virtual X display, one of which installs the Debian package on
+# this machine and removes it again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -23,8 +24,12 @@ qt_report=$(mktemp)
 nice -n 19 "$root/scripts/build-windows-qt.sh" >"$qt_output" 2>"$qt_report" &
 qt_job=$!
 
+# The Debian package (linted as it is made), which one of the end-to-end tests installs.
+"$root/scripts/package-linux.sh"
+package=$(ls -t "$root"/dist/zelvar-hotkey_*_amd64.deb | head -n1)
+
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cached[@]}" \
-    -DZELVAR_WINDOWS_BUILD_DIR="$root/build-windows" >/dev/null
+    -DZELVAR_WINDOWS_BUILD_DIR="$root/build-windows" -DZELVAR_PACKAGE_DEB="$package" >/dev/null
 cmake --build "$root/build" -j"$jobs"
 
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZELVAR_SANITIZE=ON "${cached[@]}" \

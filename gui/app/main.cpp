@@ -1,10 +1,13 @@
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
+#include <QMessageBox>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "app/QtScreenInfo.h"
 #include "app/QtWindowControl.h"
+#include "app/UserStateFolder.h"
 #include "app/WindowPreparation.h"
 #include "app/ZelvarHotkeyApp.h"
 #include "common/AfterFirstPaint.h"
@@ -14,6 +17,29 @@ using namespace zelvar::gui;
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(ZELVAR_VERSION));
+
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral(
+        "Type \u00df anywhere on the desktop with a keyboard shortcut of your own."));
+    options.addHelpOption();
+    options.addVersionOption();
+    const QCommandLineOption userStateFolder(
+        QStringLiteral("user-state-folder"),
+        QStringLiteral("Keep the state in the user's own folder (%1), made on first start, "
+                       "instead of in the working directory.")
+            .arg(UserStateFolder::path()));
+    options.addOption(userStateFolder);
+    options.process(application);
+    if (options.isSet(userStateFolder)) {
+        QString error;
+        if (!UserStateFolder::enter(&error)) {
+            const QString message = QStringLiteral("Zelvar Hotkey could not start: %1.").arg(error);
+            qCritical("%s", qUtf8Printable(message));
+            QMessageBox::critical(nullptr, QStringLiteral("Zelvar Hotkey"), message);
+            return 1;
+        }
+    }
 
     QWidget window;
     window.setObjectName(QStringLiteral("zelvarWindow"));
