@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Windows folder: zelvarhotkey.exe and quorvel.exe side by side with assets/, ready to
-# unzip and run, and a zip of it. Both programs are single static .exe files (no DLLs to ship).
-# The first run on a machine builds Qt for Windows (see scripts/build-windows-qt.sh).
+# Builds the Windows installer, and the portable folder: zelvarhotkey.exe and quorvel.exe side
+# by side with assets/, ready to unzip and run, and a zip of it. Both programs are single static
+# .exe files (no DLLs to ship). The first run on a machine builds Qt for Windows (see
+# scripts/build-windows-qt.sh).
 #
-#   scripts/package-windows.sh      -> dist/zelvar-hotkey-windows/ and dist/zelvar-hotkey-windows.zip
+#   scripts/package-windows.sh      -> dist/zelvar-hotkey-<version>-setup.exe,
+#                                      dist/zelvar-hotkey-windows/ and dist/zelvar-hotkey-windows.zip
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -25,5 +27,10 @@ for program in zelvarhotkey quorvel; do
 done
 cp "$root/assets/images/"* "$folder/assets/images/"
 (cd "$root/dist" && zip -qr "$name.zip" "$name")
+version=$(sed -n 's/^project(zelvar .*VERSION \([0-9.]*\)).*/\1/p' "$root/CMakeLists.txt")
+setup="$root/dist/zelvar-hotkey-$version-setup.exe"
+makensis -V2 -DVERSION="$version" -DPROGRAMS="$folder" -DOUTFILE="$setup" \
+    "$root/packaging/windows/installer.nsi"
+echo "Installer:      $setup ($(du -k "$setup" | cut -f1) KiB)"
 echo "Windows folder: $folder"
 echo "Zip:            $root/dist/$name.zip ($(du -k "$root/dist/$name.zip" | cut -f1) KiB)"

@@ -17,7 +17,7 @@ std::optional<ClientWindow> ClientWindow::waitFor(Display* display, pid_t pid,
         for (const long window :
              longProperty(display, DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW)) {
             const auto owner = longProperty(display, window, "_NET_WM_PID", XA_CARDINAL);
-            if (owner.size() == 1 && owner[0] == pid &&
+            if (owner.size() == 1 && (pid == 0 || owner[0] == pid) &&
                 utf8Property(display, window, "_NET_WM_NAME") == title) {
                 return ClientWindow(display, static_cast<Window>(window));
             }

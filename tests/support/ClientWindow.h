@@ -23,7 +23,8 @@ public:
         int minWidth, minHeight, maxWidth, maxHeight;
     };
 
-    // Waits until the window manager lists a window of process `pid` whose title is `title`.
+    // Waits until the window manager lists a window of process `pid` (of any process when 0)
+    // whose title is `title`.
     static std::optional<ClientWindow> waitFor(Display* display, pid_t pid,
                                                const std::string& title,
                                                std::chrono::milliseconds timeout);
