@@ -20,6 +20,7 @@
 #include "ClientWindow.h"
 #include "Eventually.h"
 #include "OpenDisplay.h"
+#include "ProgramWindowPlaces.h"
 #include "ReceiverWindow.h"
 #include "StateFolder.h"
 #include "WindowManager.h"
@@ -27,9 +28,12 @@
 #include "XTestHands.h"
 
 using namespace std::chrono_literals;
+using zelvar::testing::buttonShows;
 using zelvar::testing::ChildProgram;
 using zelvar::testing::ClientWindow;
 using zelvar::testing::eventually;
+using zelvar::testing::kPlayColour;
+using zelvar::testing::kProgramTitle;
 using zelvar::testing::ReceiverWindow;
 using zelvar::testing::StateFolder;
 using zelvar::testing::WindowManager;
@@ -40,16 +44,9 @@ namespace {
 const std::filesystem::path kPackageFile = ZELVAR_PACKAGE_DEB;
 const std::string kPackage = "zelvar-hotkey";
 const std::filesystem::path kMenuEntry = "/usr/share/applications/org.zelvar.hotkey.desktop";
-const std::string kTitle = "Zelvar(\xC3\x9F) Hotkey Program";
 // An ordinary user: nobody, with a home of the test's own.
 constexpr uid_t kUser = 65534;
 constexpr gid_t kGroup = 65534;
-
-constexpr int kButtonX = 400 - 16 - 28;
-constexpr int kButtonY = 200 - 16 - 28;
-constexpr int kFaceX = kButtonX - 16;
-constexpr unsigned long kPlayColour = 0x4CAF50;
-constexpr unsigned long kStopColour = 0xF44336;
 
 std::optional<int> run(const std::string& program, const std::vector<std::string>& arguments,
                        const std::filesystem::path& folder, std::string* output = nullptr) {
@@ -83,15 +80,6 @@ std::vector<std::string> menuCommand() {
         }
     }
     return {};
-}
-
-bool buttonShows(const ClientWindow& window, unsigned long colour) {
-    for (int y = 60; y < 200; ++y) {
-        if (window.colourAt(kFaceX, y) == colour) {
-            return true;
-        }
-    }
-    return false;
 }
 
 class InstalledPackageTest : public ::testing::Test {
@@ -137,7 +125,7 @@ protected:
                                            "LANG=C.UTF-8"};
         arguments.insert(arguments.end(), command.begin(), command.end());
         program_ = std::make_unique<ChildProgram>("/usr/bin/setpriv", arguments, home_);
-        auto window = ClientWindow::waitFor(display_, program_->pid(), kTitle, 10s);
+        auto window = ClientWindow::waitFor(display_, program_->pid(), kProgramTitle, 10s);
         if (!window) {
             ADD_FAILURE() << "no window; output: " << program_->output() << program_->errors();
             throw std::runtime_error("the program's window did not appear");
@@ -185,6 +173,16 @@ TEST_F(InstalledPackageTest, RunsFromTheMenuAsAUserAndKeepsTheUsersStateWhenRemo
     EXPECT_EQ(run("/usr/bin/desktop-file-validate", {kMenuEntry.string()}, "/", &said),
               std::optional<int>(0))
         << said;
+    EXPECT_EQ(run("/usr/bin/appstreamcli",
+                  {"validate", "--no-net", "--pedantic",
+                   "/usr/share/metainfo/org.zelvar.hotkey.metainfo.xml"},
+                  "/", &said),
+              std::optional<int>(0))
+        << said;
+    for (const char* page : {"zelvarhotkey.1.gz", "quorvel.1.gz"}) {
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path("/usr/share/man/man1") / page))
+            << page;
+    }
     ASSERT_EQ(menuCommand().front(), "zelvarhotkey") << "the entry names the program on PATH";
 
     // First start: the state folder is made, and a new user gets the tour.

@@ -23,6 +23,7 @@
 #include "ClientWindow.h"
 #include "Eventually.h"
 #include "OpenDisplay.h"
+#include "ProgramWindowPlaces.h"
 #include "ReceiverWindow.h"
 #include "StateFolder.h"
 #include "WindowManager.h"
@@ -31,17 +32,22 @@
 #include "XTestHands.h"
 
 using namespace std::chrono_literals;
+using zelvar::testing::buttonShows;
 using zelvar::testing::ChildProgram;
 using zelvar::testing::ClientWindow;
 using zelvar::testing::eventually;
+using zelvar::testing::kButtonX;
+using zelvar::testing::kButtonY;
+using zelvar::testing::kFaceX;
+using zelvar::testing::kPlayColour;
+using zelvar::testing::kProgramTitle;
+using zelvar::testing::kStopColour;
 using zelvar::testing::ReceiverWindow;
 using zelvar::testing::StateFolder;
 using zelvar::testing::WindowManager;
 using zelvar::testing::XTestHands;
 
 namespace {
-
-const std::string kTitle = "Zelvar(\xC3\x9F) Hotkey Program";
 
 // The window follows the pointer from the moment the drag begins, so it trails the pointer by
 // the way the pointer went before the drag threshold was passed.
@@ -84,7 +90,7 @@ protected:
     ClientWindow start() {
         program_ = std::make_unique<ChildProgram>(ZELVAR_GUI_PATH, std::vector<std::string>{},
                                                   folder_.root());
-        auto window = ClientWindow::waitFor(display_, program_->pid(), kTitle, 10s);
+        auto window = ClientWindow::waitFor(display_, program_->pid(), kProgramTitle, 10s);
         if (!window) {
             ADD_FAILURE() << "no window; output: " << program_->output() << program_->errors();
             throw std::runtime_error("the program's window did not appear");
@@ -114,7 +120,7 @@ protected:
 TEST_F(ProgramWindowTest, OpensFramelessCentredTitledAndActive) {
     const ClientWindow window = start();
     expectCentredAtItsSize(display_, window.geometry());
-    EXPECT_EQ(window.title(), kTitle);
+    EXPECT_EQ(window.title(), kProgramTitle);
     EXPECT_TRUE(window.asksForNoDecorations());
     const auto limits = window.sizeLimits();
     ASSERT_TRUE(limits.has_value()) << "the window is resizable";
@@ -284,14 +290,6 @@ TEST_F(ProgramWindowTest, TheCloseButtonEndsTheProgram) {
     EXPECT_EQ(program_->waitForExit(5s), std::optional<int>(0));
 }
 
-// Where the floating start/stop button's middle lies in the window, a point of its face beside
-// the symbol, and its two colours.
-constexpr int kButtonX = 400 - 16 - 28;
-constexpr int kButtonY = 200 - 16 - 28;
-constexpr int kFaceX = kButtonX - 16;
-constexpr unsigned long kPlayColour = 0x4CAF50;
-constexpr unsigned long kStopColour = 0xF44336;
-
 TEST_F(ProgramWindowTest, TheListenerOutlivesTheWindowAndIsFoundAgain) {
     folder_.write("currentHotkey.txt", "ctrl + alt + s");
     ClientWindow window = start();
@@ -356,16 +354,6 @@ TEST_F(ProgramWindowTest, TheHotkeyFieldKeepsItsClicksWhileANoticeShows) {
 
 // No pointer at all: Tab to the hotkey field, Space, the combination; Tab on to the start
 // button and Enter starts the listener with it.
-// The button's face shows `colour` beside its symbol, wherever a notice has raised it to.
-bool buttonShows(const ClientWindow& window, unsigned long colour) {
-    for (int y = 60; y < 200; ++y) {
-        if (window.colourAt(kFaceX, y) == colour) {
-            return true;
-        }
-    }
-    return false;
-}
-
 TEST_F(ProgramWindowTest, RecordsAndStartsByKeyboardAlone) {
     const ClientWindow window = start();
     EXPECT_TRUE(eventually([&] { return window.isActive(); }));

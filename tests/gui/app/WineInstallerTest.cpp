@@ -23,6 +23,7 @@
 #include "ClientWindow.h"
 #include "Eventually.h"
 #include "OpenDisplay.h"
+#include "ProgramWindowPlaces.h"
 #include "ShortcutFile.h"
 #include "StateFolder.h"
 #include "WindowManager.h"
@@ -32,13 +33,13 @@ using namespace std::chrono_literals;
 using zelvar::testing::ChildProgram;
 using zelvar::testing::ClientWindow;
 using zelvar::testing::eventually;
+using zelvar::testing::kProgramTitle;
 using zelvar::testing::StateFolder;
 using zelvar::testing::WindowManager;
 using zelvar::testing::XTestHands;
 
 namespace {
 
-const std::string kTitle = "Zelvar(\xC3\x9F) Hotkey Program";
 const std::string kUninstallKey =
     "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZelvarHotkey";
 constexpr int kFieldX = 240;
@@ -186,7 +187,7 @@ TEST_F(WineInstallerTest, InstallsForTheUserStartsFromTheStartMenuAndUninstallsC
     { std::ofstream(stateFolder() / "assets" / "newuser.txt") << "false"; }
     startInBackground({"start", "/unix", startMenuShortcut().string()}, "/");
     // Started by the shell, not by this test: any process's window of the program's title.
-    const auto window = ClientWindow::waitFor(display_, 0, kTitle, 60s);
+    const auto window = ClientWindow::waitFor(display_, 0, kProgramTitle, 60s);
     ASSERT_TRUE(window.has_value()) << "the program's window did not appear";
     eventually([&] { return window->geometry().width == 400; }, 10s);
     std::this_thread::sleep_for(1s);
