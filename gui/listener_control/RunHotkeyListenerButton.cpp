@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "DesktopSession.h"
 #include "common/AfterFirstPaint.h"
 #include "common/NoticeHost.h"
 #include "common/StateFileTasks.h"
@@ -100,7 +101,12 @@ void RunHotkeyListenerButton::startZelvarHotkeyBackground() {
             openSimpleSnackBar(this, hasNul ? kNulInHotkeyNotice : kLineBreakInHotkeyNotice);
             return;
         }
-        openSimpleSnackBar(this, kStartedNotice);
+        // Through XWayland the listener reaches X11 windows only: the user hears it here, where
+        // the listener is started, not only on its error output.
+        openSimpleSnackBar(
+            this, state::isWaylandSession()
+                      ? kStartedNotice + u' ' + QString::fromStdString(state::kWaylandLimit)
+                      : kStartedNotice);
         auto listener = std::make_shared<std::int64_t>(0);
         runner->run(
             TaskCommands::listenerProgram() + u' ' + quoteAsOneWord(hotkey),

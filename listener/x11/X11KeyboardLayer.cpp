@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "DesktopSession.h"
 #include "HotkeyCombination.h"
 #include "ListenerFailure.h"
 #include "PlatformKeyboard.h"
@@ -58,9 +59,17 @@ X11KeyboardLayer::~X11KeyboardLayer() {
 void X11KeyboardLayer::connect() {
     XSetIOErrorHandler(onConnectionLost);
     display_ = XOpenDisplay(nullptr);
+    const bool wayland = state::isWaylandSession();
     if (display_ == nullptr) {
-        throw ListenerFailure(kDisplayUnavailable, "cannot open the X display " +
-                                                       quotedForReport(XDisplayName(nullptr)));
+        throw ListenerFailure(
+            kDisplayUnavailable,
+            "cannot open the X display " + quotedForReport(XDisplayName(nullptr)) +
+                (wayland ? ": this Wayland session has no X11 display (XWayland)" : ""));
+    }
+    // Through XWayland the hotkey and the typing reach X11 windows only: said once, so that a
+    // listener that says it listens is not taken for one that works everywhere.
+    if (wayland) {
+        reports_.line("quorvel: " + state::kWaylandLimit);
     }
     int eventBase = 0;
     int errorBase = 0;

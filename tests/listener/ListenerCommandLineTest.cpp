@@ -40,5 +40,17 @@ TEST(ListenerWithoutDisplay, ReportsTheMissingDisplayAndLeavesTheStateFilesAlone
     EXPECT_NE(listener.errors().find(":9876"), std::string::npos) << listener.errors();
 }
 
+// A Wayland session without XWayland: the same failure, and the reason in its words.
+TEST(ListenerWithoutDisplay, InAWaylandSessionSaysItHasNoX11Display) {
+    StateFolder folder;
+    ChildProgram listener(listenerProgram(), {"ctrl + alt + a"}, folder.root(),
+                          {{"DISPLAY", ":9876"}, {"WAYLAND_DISPLAY", "wayland-test"}});
+    EXPECT_EQ(listener.waitForExit(5s), 3);
+    EXPECT_NE(listener.errors().find("this Wayland session has no X11 display (XWayland)"),
+              std::string::npos)
+        << listener.errors();
+    EXPECT_FALSE(folder.read("PID.txt").has_value());
+}
+
 }  // namespace
 }  // namespace zelvar::testing

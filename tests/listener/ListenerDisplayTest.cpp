@@ -197,6 +197,30 @@ INSTANTIATE_TEST_SUITE_P(
                       HotkeyCase{
                           "ctrl + alt + a", {XK_Control_L, XK_Alt_L, XK_a}, XK_Scroll_Lock}));
 
+// Through XWayland the listener works in X11 windows only, and says so once where it starts; on
+// X11 itself it says nothing of the kind.
+TEST_F(ListenerDisplayTest, ThroughXWaylandItSaysOnceWhereTheHotkeyWorks) {
+    const std::string limit =
+        "quorvel: On Wayland, the hotkey works only while an X11 window has the focus";
+    const auto count = [&](const std::string& text) {
+        std::size_t found = 0;
+        for (auto at = text.find(limit); at != std::string::npos; at = text.find(limit, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    EXPECT_EQ(count(startListener("ctrl + alt + b")->errors()), 0u);
+    listeners.push_back(std::make_unique<ChildProgram>(
+        listenerProgram(), std::vector<std::string>{"ctrl + alt + a"}, folder.root(),
+        ChildProgram::Environment{{"WAYLAND_DISPLAY", "wayland-test"}}));
+    ChildProgram* listener = listeners.back().get();
+    ASSERT_TRUE(listener->waitForOutput(kReady, 1, 5s)) << listener->errors();
+    const auto presses = pressHotkey({XK_Control_L, XK_Alt_L, XK_a});
+    pressHotkey({XK_Control_L, XK_Alt_L, XK_a});
+    EXPECT_EQ(countKeysym(presses, XK_ssharp), 1) << describe(presses);
+    EXPECT_EQ(count(listener->errors()), 1u) << listener->errors();
+}
+
 TEST_F(ListenerDisplayTest, IncompleteCombinationsStillReachTheFocusedWindow) {
     auto* listener = startListener("ctrl + a + b");
     // Control and A alone are not the hotkey: the window must still get its Ctrl+A.

@@ -119,6 +119,28 @@ private slots:
         qputenv("PATH", kListenerFolder.toLocal8Bit() + ':' + path);
     }
 
+    // Started in a Wayland session, the listener works through XWayland, in X11 windows only:
+    // the start's notice says so, and so does the listener, once, on its error output.
+    void aStartOnWaylandSaysWhereTheHotkeyWorks() {
+        qputenv("WAYLAND_DISPLAY", "wayland-test");
+        struct Unset {
+            ~Unset() { qunsetenv("WAYLAND_DISPLAY"); }
+        } unset;
+        Fixture fixture;
+        fixture.folder.write("currentHotkey.txt", "ctrl + alt + s");
+        fixture.start();
+        fixture.watchNotices();
+        QTRY_VERIFY(fixture.printed("Error checking process: "));
+        fixture.click();
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.printed("Listening for hotkey \"ctrl + alt + s\""), 10000);
+        QCOMPARE(fixture.notices(),
+                 QStringList{RunHotkeyListenerButton::kStartedNotice +
+                             " On Wayland, the hotkey works only while an X11 window has the "
+                             "focus, and \u00DF goes only into X11 windows."});
+        fixture.click();
+        QTRY_VERIFY(!fixture.pidInFile() || !isListenerProcess(*fixture.pidInFile()));
+    }
+
     void launchThenStop() {
         Fixture fixture;
         fixture.folder.write("currentHotkey.txt", "ctrl + alt + s");
