@@ -5,6 +5,7 @@ packages=(
     cmake g++ make pkg-config ninja-build dpkg-dev ccache
     libgtest-dev
     libx11-dev libx11-xcb-dev libxcb-xinput-dev libxtst-dev libxres-dev libxi-dev libxkbcommon-dev
+    nlohmann-json3-dev
     qt6-base-dev fonts-dejavu-core
     procps zip xvfb xserver-xephyr x11-xkb-utils xkb-data openbox imagemagick
     desktop-file-utils dex libglib2.0-bin
