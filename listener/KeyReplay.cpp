@@ -38,6 +38,8 @@ public:
         return std::move(steps_);
     }
 
+    std::set<PlatformKey> windowDown() && { return std::move(window_); }
+
 private:
     bool isMenu(PlatformKey key) const { return replay_.menuKeys.count(key) > 0; }
 
@@ -187,8 +189,14 @@ std::size_t playableLength(const std::vector<LoggedKey>& log,
     return log.size();
 }
 
-std::vector<ReplayStep> planKeyReplay(const KeyReplay& replay) {
-    return ReplayPlanner(replay).plan();
+std::vector<ReplayStep> planKeyReplay(const KeyReplay& replay,
+                                      std::set<PlatformKey>* windowDownAfter) {
+    ReplayPlanner planner(replay);
+    std::vector<ReplayStep> steps = planner.plan();
+    if (windowDownAfter != nullptr) {
+        *windowDownAfter = std::move(planner).windowDown();
+    }
+    return steps;
 }
 
 }  // namespace zelvar::listener

@@ -52,6 +52,8 @@ std::size_t playableLength(const std::vector<LoggedKey>& log,
 // and a release only of one it holds down, so each event is made acceptable first (a key held
 // by the keyboard is let go before it is pressed for the window). A menu key never goes down and
 // up with nothing between.
-std::vector<ReplayStep> planKeyReplay(const KeyReplay& replay);
+// `windowDownAfter`, when given, gets the keys the focused window holds once the steps are out.
+std::vector<ReplayStep> planKeyReplay(const KeyReplay& replay,
+                                      std::set<PlatformKey>* windowDownAfter = nullptr);
 
 }  // namespace zelvar::listener

@@ -367,7 +367,7 @@ void X11KeyboardLayer::startOwning(const XKeyEvent& press, KeyVerdict verdict,
     } else {
         // Frozen at the press until the grab: the server's keys at the moment are those the
         // window has seen, the press, and what has come to us since.
-        windowDown_ = keysIn(moment.serverKeys(), static_cast<KeyCode>(press.keycode));
+        windowDown_ = keysIn(moment.serverKeys(), 0);
         for (auto each = taken.rbegin(); each != taken.rend(); ++each) {
             if (each->down) {
                 windowDown_.erase(each->key);
@@ -375,7 +375,7 @@ void X11KeyboardLayer::startOwning(const XKeyEvent& press, KeyVerdict verdict,
                 windowDown_.insert(each->key);
             }
         }
-        windowDown_.erase(press.keycode);
+        windowDown_.erase(press.keycode);  // it never saw the press
     }
     lastMoment_ = moment;
 }
@@ -540,7 +540,8 @@ void X11KeyboardLayer::play() {
             replay.heldAfterText->insert(keycode);
         }
     }
-    const std::vector<ReplayStep> steps = planKeyReplay(replay);
+    std::set<PlatformKey> windowAfter;  // what the window holds once the steps are out
+    const std::vector<ReplayStep> steps = planKeyReplay(replay, &windowAfter);
 
     // A key event that reaches us after the last look, before the ungrab, is ours all the same:
     // the pump knows it by its serial and gives it on behind these.
@@ -600,46 +601,7 @@ void X11KeyboardLayer::play() {
                 windowDown_.insert(entry.key);
             }
         }
-        // Keys let go while the keyboard was not ours: their releases went to the window. A key
-        // still to be played goes with the rest of its tap, and with the modifiers held as it
-        // was typed: the window gets those again for it, and their releases after it.
-        const auto laterEntryFor = [&](PlatformKey key, std::size_t from) {
-            return std::any_of(
-                log_.begin() + static_cast<std::ptrdiff_t>(from), log_.end(),
-                [&](const LoggedKey& entry) { return !entry.typesText && entry.key == key; });
-        };
-        bool keyToPlay = false;
-        std::vector<LoggedKey> letGoMeanwhile;
-        for (std::size_t index = 0; index < log_.size(); ++index) {
-            const LoggedKey& entry = log_[index];
-            if (entry.typesText || !entry.down || modifierKeys_.count(entry.key) > 0 ||
-                laterEntryFor(entry.key, index + 1)) {
-                continue;
-            }
-            keyToPlay = true;
-            if (down.count(entry.key) == 0) {
-                letGoMeanwhile.push_back({entry.key, false});
-            }
-        }
-        if (keyToPlay) {
-            // What the window held once these had gone out.
-            std::set<PlatformKey> windowAfter = std::move(replay.windowDown);
-            for (const ReplayStep& step : steps) {
-                if (step.kind == ReplayStep::Kind::Press) {
-                    windowAfter.insert(step.key);
-                } else if (step.kind == ReplayStep::Kind::Release) {
-                    windowAfter.erase(step.key);
-                }
-            }
-            for (const PlatformKey modifier : windowAfter) {
-                if (modifierKeys_.count(modifier) > 0 && down.count(modifier) == 0 &&
-                    !laterEntryFor(modifier, 0)) {
-                    letGoMeanwhile.push_back({modifier, false});
-                    windowDown_.insert(modifier);
-                }
-            }
-        }
-        log_.insert(log_.end(), letGoMeanwhile.begin(), letGoMeanwhile.end());
+        logKeysLetGoMeanwhile(down, windowAfter);
         if (!stillOwning() && log_.empty()) {
             ungrabKeyboard();
             lastMoment_.reset();
@@ -660,6 +622,42 @@ void X11KeyboardLayer::play() {
     if (!owning_) {
         handleDeferred();
     }
+}
+
+// Keys let go while the keyboard was not ours (`down` holds the server's keys since, `windowAfter`
+// the window's once the replay was out): their releases went to the window. A key still to be
+// played goes with the rest of its tap, and with the modifiers held as it was typed: the window
+// gets those again for it, and their releases after it.
+void X11KeyboardLayer::logKeysLetGoMeanwhile(const std::set<PlatformKey>& down,
+                                             const std::set<PlatformKey>& windowAfter) {
+    const auto laterEntryFor = [&](PlatformKey key, std::size_t from) {
+        return std::any_of(
+            log_.begin() + static_cast<std::ptrdiff_t>(from), log_.end(),
+            [&](const LoggedKey& entry) { return !entry.typesText && entry.key == key; });
+    };
+    bool keyToPlay = false;
+    std::vector<LoggedKey> letGoMeanwhile;
+    for (std::size_t index = 0; index < log_.size(); ++index) {
+        const LoggedKey& entry = log_[index];
+        if (entry.typesText || !entry.down || modifierKeys_.count(entry.key) > 0 ||
+            laterEntryFor(entry.key, index + 1)) {
+            continue;
+        }
+        keyToPlay = true;
+        if (down.count(entry.key) == 0) {
+            letGoMeanwhile.push_back({entry.key, false});
+        }
+    }
+    if (keyToPlay) {
+        for (const PlatformKey modifier : windowAfter) {
+            if (modifierKeys_.count(modifier) > 0 && down.count(modifier) == 0 &&
+                !laterEntryFor(modifier, 0)) {
+                letGoMeanwhile.push_back({modifier, false});
+                windowDown_.insert(modifier);
+            }
+        }
+    }
+    log_.insert(log_.end(), letGoMeanwhile.begin(), letGoMeanwhile.end());
 }
 
 // A key we pressed for the window may itself be a grabbed key (a hotkey of modifiers alone, or the

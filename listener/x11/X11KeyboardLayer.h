@@ -65,6 +65,8 @@ private:
                              std::vector<LoggedKey>* taken = nullptr);
     bool keyEventsAfter(const X11KeyboardMoment& moment);
     void consumeOwned(const XKeyEvent& key);
+    void logKeysLetGoMeanwhile(const std::set<PlatformKey>& down,
+                               const std::set<PlatformKey>& windowAfter);
     bool stillOwning() const;
     bool settleOwnedKeyboard();
     std::size_t playableLength() const;
