@@ -201,15 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
 // X11 itself it says nothing of the kind.
 TEST_F(ListenerDisplayTest, ThroughXWaylandItSaysOnceWhereTheHotkeyWorks) {
     const std::string limit =
-        "quorvel: On Wayland, the hotkey works only while an X11 window has the focus";
-    const auto count = [&](const std::string& text) {
-        std::size_t found = 0;
-        for (auto at = text.find(limit); at != std::string::npos; at = text.find(limit, at + 1)) {
-            ++found;
-        }
-        return found;
-    };
-    EXPECT_EQ(count(startListener("ctrl + alt + b")->errors()), 0u);
+        "quorvel: On Wayland, the hotkey works only while an X11 window has the focus, and "
+        "\xC3\x9F goes only into X11 windows.";
+    EXPECT_EQ(countLines(startListener("ctrl + alt + b")->errors(), limit), 0);
     listeners.push_back(std::make_unique<ChildProgram>(
         listenerProgram(), std::vector<std::string>{"ctrl + alt + a"}, folder.root(),
         ChildProgram::Environment{{"WAYLAND_DISPLAY", "wayland-test"}}));
@@ -218,7 +212,7 @@ TEST_F(ListenerDisplayTest, ThroughXWaylandItSaysOnceWhereTheHotkeyWorks) {
     const auto presses = pressHotkey({XK_Control_L, XK_Alt_L, XK_a});
     pressHotkey({XK_Control_L, XK_Alt_L, XK_a});
     EXPECT_EQ(countKeysym(presses, XK_ssharp), 1) << describe(presses);
-    EXPECT_EQ(count(listener->errors()), 1u) << listener->errors();
+    EXPECT_EQ(countLines(listener->errors(), limit), 1) << listener->errors();
 }
 
 TEST_F(ListenerDisplayTest, IncompleteCombinationsStillReachTheFocusedWindow) {

@@ -23,6 +23,7 @@
 #include "ProgramWindowPlaces.h"
 #include "ReceiverWindow.h"
 #include "StateFolder.h"
+#include "TextLines.h"
 #include "WindowManager.h"
 #include "XClientWatch.h"
 #include "XTestHands.h"
@@ -137,13 +138,7 @@ protected:
     std::filesystem::path stateFolder() const { return home_ / ".local/state/zelvar-hotkey"; }
 
     std::optional<std::string> stateFile(const std::string& name) const {
-        std::ifstream file(stateFolder() / "assets" / name, std::ios::binary);
-        if (!file) {
-            return std::nullopt;
-        }
-        std::ostringstream content;
-        content << file.rdbuf();
-        return content.str();
+        return zelvar::testing::readFileIfPresent(stateFolder() / "assets" / name);
     }
 
     StateFolder scratch_;

@@ -31,10 +31,7 @@ StateFolder::~StateFolder() {
 }
 
 std::optional<std::string> StateFolder::read(const std::string& name) const {
-    if (!std::filesystem::exists(file(name))) {
-        return std::nullopt;
-    }
-    return readFileBytes(file(name));
+    return readFileIfPresent(file(name));
 }
 
 void StateFolder::write(const std::string& name, const std::string& content) const {

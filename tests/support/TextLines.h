@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -30,6 +31,14 @@ inline std::string readFileBytes(const std::filesystem::path& path) {
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+// The file's bytes, or nothing when there is no file.
+inline std::optional<std::string> readFileIfPresent(const std::filesystem::path& path) {
+    if (!std::filesystem::exists(path)) {
+        return std::nullopt;
+    }
+    return readFileBytes(path);
 }
 
 }  // namespace zelvar::testing

@@ -14,7 +14,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +25,7 @@
 #include "ProgramWindowPlaces.h"
 #include "ShortcutFile.h"
 #include "StateFolder.h"
+#include "TextLines.h"
 #include "WindowManager.h"
 #include "XTestHands.h"
 
@@ -34,6 +34,7 @@ using zelvar::testing::ChildProgram;
 using zelvar::testing::ClientWindow;
 using zelvar::testing::eventually;
 using zelvar::testing::kProgramTitle;
+using zelvar::testing::readFileIfPresent;
 using zelvar::testing::StateFolder;
 using zelvar::testing::WindowManager;
 using zelvar::testing::XTestHands;
@@ -49,16 +50,6 @@ std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-std::optional<std::string> readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
 }
 
 // One file or folder of `under`, whatever the case of its name (Wine keeps the case it was
@@ -197,10 +188,11 @@ TEST_F(WineInstallerTest, InstallsForTheUserStartsFromTheStartMenuAndUninstallsC
     hands_.pressTogether({XK_Control_L, XK_Alt_L, XK_d});
     EXPECT_TRUE(eventually(
         [&] {
-            return readFile(stateFolder() / "assets" / "currentHotkey.txt") == "ctrl + alt + d";
+            return readFileIfPresent(stateFolder() / "assets" / "currentHotkey.txt") ==
+                   "ctrl + alt + d";
         },
         20s))
-        << readFile(stateFolder() / "assets" / "currentHotkey.txt").value_or("(no file)");
+        << readFileIfPresent(stateFolder() / "assets" / "currentHotkey.txt").value_or("(no file)");
 
     // A listener of this installation runs, and the user has files of their own beside it.
     ChildProgram& listener = startInBackground(
@@ -222,7 +214,7 @@ TEST_F(WineInstallerTest, InstallsForTheUserStartsFromTheStartMenuAndUninstallsC
     EXPECT_TRUE(listener.waitForExit(30s).has_value()) << "the listener still runs";
     EXPECT_FALSE(std::filesystem::exists(startMenuShortcut()));
     EXPECT_NE(run("/usr/bin/wine", {"reg", "query", kUninstallKey}, 60s), std::optional<int>(0));
-    EXPECT_EQ(readFile(stateFolder() / "assets" / "currentHotkey.txt"), "ctrl + alt + d");
-    EXPECT_EQ(readFile(stateFolder() / "assets" / "notes.txt"), "mine");
-    EXPECT_EQ(readFile(neighbour / "another.exe"), "not ours");
+    EXPECT_EQ(readFileIfPresent(stateFolder() / "assets" / "currentHotkey.txt"), "ctrl + alt + d");
+    EXPECT_EQ(readFileIfPresent(stateFolder() / "assets" / "notes.txt"), "mine");
+    EXPECT_EQ(readFileIfPresent(neighbour / "another.exe"), "not ours");
 }
