@@ -5,11 +5,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <pwd.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -27,13 +23,16 @@
 #include "StateFolder.h"
 #include "TextLines.h"
 #include "WindowManager.h"
+#include "WinePaths.h"
 #include "XTestHands.h"
 
 using namespace std::chrono_literals;
 using zelvar::testing::ChildProgram;
 using zelvar::testing::ClientWindow;
+using zelvar::testing::entryWhateverCase;
 using zelvar::testing::eventually;
 using zelvar::testing::kProgramTitle;
+using zelvar::testing::lowered;
 using zelvar::testing::readFileIfPresent;
 using zelvar::testing::StateFolder;
 using zelvar::testing::WindowManager;
@@ -46,24 +45,6 @@ const std::string kUninstallKey =
 constexpr int kFieldX = 240;
 constexpr int kFieldY = 84;
 
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// One file or folder of `under`, whatever the case of its name (Wine keeps the case it was
-// made with; Windows compares names without it).
-std::filesystem::path child(const std::filesystem::path& under, const std::string& name) {
-    std::error_code failure;
-    for (const auto& entry : std::filesystem::directory_iterator(under, failure)) {
-        if (lowered(entry.path().filename().string()) == lowered(name)) {
-            return entry.path();
-        }
-    }
-    return under / name;
-}
-
 class WineInstallerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -72,8 +53,6 @@ protected:
         display_ = zelvar::testing::openTestDisplay();
         ASSERT_NE(display_, nullptr);
         prefix_ = scratch_.root() / "prefix";
-        const passwd* account = ::getpwuid(::getuid());
-        user_ = account != nullptr ? account->pw_name : "root";
         hands_.movePointer(5, 5);
     }
 
@@ -108,21 +87,24 @@ protected:
     }
 
     // The prefix's user folders as Windows and as this system name them.
-    std::filesystem::path userFolder() const { return prefix_ / "drive_c" / "users" / user_; }
-    std::string windowsUserFolder() const { return "c:\\users\\" + lowered(user_); }
-    std::filesystem::path local() const { return child(userFolder(), "AppData") / "Local"; }
+    std::filesystem::path userFolder() const { return zelvar::testing::wineUserFolder(prefix_); }
+    std::string windowsUserFolder() const {
+        return "c:\\users\\" + lowered(userFolder().filename().string());
+    }
+    std::filesystem::path local() const {
+        return entryWhateverCase(userFolder(), "AppData") / "Local";
+    }
     std::filesystem::path installFolder() const {
-        return child(local(), "Programs") / "Zelvar Hotkey";
+        return entryWhateverCase(local(), "Programs") / "Zelvar Hotkey";
     }
     std::filesystem::path stateFolder() const { return local() / "Zelvar Hotkey"; }
     std::filesystem::path startMenuShortcut() const {
-        return child(userFolder(), "AppData") / "Roaming" / "Microsoft" / "Windows" / "Start Menu" /
-               "Programs" / "Zelvar Hotkey.lnk";
+        return entryWhateverCase(userFolder(), "AppData") / "Roaming" / "Microsoft" / "Windows" /
+               "Start Menu" / "Programs" / "Zelvar Hotkey.lnk";
     }
 
     StateFolder scratch_;
     std::filesystem::path prefix_;
-    std::string user_;
     std::unique_ptr<WindowManager> windowManager_;
     Display* display_ = nullptr;
     XTestHands hands_;
@@ -199,7 +181,8 @@ TEST_F(WineInstallerTest, InstallsForTheUserStartsFromTheStartMenuAndUninstallsC
         {(installFolder() / "quorvel.exe").string(), "ctrl + alt + d"}, stateFolder());
     ASSERT_TRUE(listener.waitForOutput("Listening for hotkey", 1, 60s)) << listener.errors();
     { std::ofstream(stateFolder() / "assets" / "notes.txt") << "mine"; }
-    const std::filesystem::path neighbour = child(local(), "Programs") / "Another Program";
+    const std::filesystem::path neighbour =
+        entryWhateverCase(local(), "Programs") / "Another Program";
     std::filesystem::create_directories(neighbour);
     { std::ofstream(neighbour / "another.exe") << "not ours"; }
     run("/usr/bin/wine", {"taskkill", "/IM", "zelvarhotkey.exe"}, 60s);

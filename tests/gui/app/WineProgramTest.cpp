@@ -5,11 +5,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <pwd.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +25,7 @@
 #include "TextLines.h"
 #include "WindowManager.h"
 #include "WindowTitled.h"
+#include "WinePaths.h"
 #include "XTestHands.h"
 
 using namespace std::chrono_literals;
@@ -41,8 +39,11 @@ using zelvar::testing::XTestHands;
 namespace {
 
 using zelvar::testing::countLines;
+using zelvar::testing::entryWhateverCase;
+using zelvar::testing::lowered;
 using zelvar::testing::readShortcut;
 using zelvar::testing::Shortcut;
+using zelvar::testing::wineUserFolder;
 
 const std::filesystem::path kWine = "/usr/bin/wine";
 const std::string kTitle = "Zelvar(\xC3\x9F) Hotkey Program";
@@ -324,30 +325,14 @@ std::string onDriveZ(const std::filesystem::path& path) {
     return windows;
 }
 
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // The prefix's own user's Startup folder, where the window's shortcut goes. (Wine names it
 // "StartUp"; Windows compares names without case, this file system does not.)
 std::filesystem::path startupShortcut() {
     const char* prefix = std::getenv("WINEPREFIX");
-    // Wine names the user's folder after the account, whatever $USER says.
-    const passwd* account = ::getpwuid(::getuid());
-    const std::filesystem::path programs =
-        std::filesystem::path(prefix != nullptr ? prefix : "") / "drive_c" / "users" /
-        (account != nullptr ? account->pw_name : "root") / "AppData" / "Roaming" / "Microsoft" /
-        "Windows" / "Start Menu" / "Programs";
-    std::filesystem::path startup = programs / "StartUp";
-    std::error_code failure;
-    for (const auto& entry : std::filesystem::directory_iterator(programs, failure)) {
-        if (lowered(entry.path().filename().string()) == "startup") {
-            startup = entry.path();
-        }
-    }
-    return startup / "Zelvar Hotkey listener.lnk";
+    const std::filesystem::path programs = wineUserFolder(prefix != nullptr ? prefix : "") /
+                                           "AppData" / "Roaming" / "Microsoft" / "Windows" /
+                                           "Start Menu" / "Programs";
+    return entryWhateverCase(programs, "StartUp") / "Zelvar Hotkey listener.lnk";
 }
 
 // The title bar's start-at-login switch, left of the info, minimise and close buttons.
