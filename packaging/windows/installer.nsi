@@ -86,11 +86,13 @@ FunctionEnd
 Section "Uninstall"
     SetShellVarContext current
     Call un.StopListener
+    ; The ways in go first, so nothing is left pointing at removed programs if this stops
+    ; half-way; the install folder goes last and its going means the uninstall is done.
+    Delete "$SMPROGRAMS\${APP}.lnk"
+    Delete "${LOGIN_START_ENTRY}"
+    DeleteRegKey HKCU "${UNINSTALL_KEY}"
     Delete "$INSTDIR\zelvarhotkey.exe"
     Delete "$INSTDIR\quorvel.exe"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
-    Delete "$SMPROGRAMS\${APP}.lnk"
-    Delete "${LOGIN_START_ENTRY}"
-    DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

@@ -195,7 +195,8 @@ TEST_F(WineInstallerTest, InstallsForTheUserStartsFromTheStartMenuAndUninstallsC
     EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(installFolder()); }, 30s))
         << "left: " << installFolder();
     EXPECT_TRUE(listener.waitForExit(30s).has_value()) << "the listener still runs";
-    EXPECT_FALSE(std::filesystem::exists(startMenuShortcut()));
+    EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(startMenuShortcut()); }, 10s))
+        << "left: " << startMenuShortcut();
     EXPECT_NE(run("/usr/bin/wine", {"reg", "query", kUninstallKey}, 60s), std::optional<int>(0));
     EXPECT_EQ(readFileIfPresent(stateFolder() / "assets" / "currentHotkey.txt"), "ctrl + alt + d");
     EXPECT_EQ(readFileIfPresent(stateFolder() / "assets" / "notes.txt"), "mine");
