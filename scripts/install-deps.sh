@@ -5,7 +5,8 @@ packages=(
     cmake g++ make pkg-config ninja-build dpkg-dev ccache
     libgtest-dev
     libx11-dev libx11-xcb-dev libxcb-xinput-dev libxtst-dev libxres-dev libxi-dev libxkbcommon-dev
-    nlohmann-json3-dev
+    nlohmann-json3-dev libwayland-dev libwayland-bin
+    sway wtype wev qt6-wayland
     qt6-base-dev fonts-dejavu-core
     procps zip xvfb xserver-xephyr x11-xkb-utils xkb-data openbox imagemagick
     desktop-file-utils dex libglib2.0-bin

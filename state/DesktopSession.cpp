@@ -11,4 +11,13 @@ bool isWaylandSession(const EnvironmentLookup& environment) {
            (type != nullptr && std::string_view(type) == "wayland");
 }
 
+bool isSwaySession(const EnvironmentLookup& environment) {
+    const char* socket = environment("SWAYSOCK");
+    return socket != nullptr && *socket != '\0';
+}
+
+bool reachesOnlyX11Windows(const EnvironmentLookup& environment) {
+    return isWaylandSession(environment) && !isSwaySession(environment);
+}
+
 }  // namespace zelvar::state

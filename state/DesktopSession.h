@@ -14,6 +14,13 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 // window has the focus, and type only into X11 windows.
 bool isWaylandSession(const EnvironmentLookup& environment = std::getenv);
 
+// Whether the session is sway's, which offers its key bindings and a virtual keyboard to its
+// clients: the listener works there for every window, through a layer of its own.
+bool isSwaySession(const EnvironmentLookup& environment = std::getenv);
+
+// Whether a program of ours in this session sees and types through XWayland only.
+bool reachesOnlyX11Windows(const EnvironmentLookup& environment = std::getenv);
+
 // One line for the user, the same from both programs.
 inline const std::string kWaylandLimit =
     "On Wayland, the hotkey works only while an X11 window has the focus, and ß goes only into "

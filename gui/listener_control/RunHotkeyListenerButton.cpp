@@ -104,7 +104,7 @@ void RunHotkeyListenerButton::startZelvarHotkeyBackground() {
         // Through XWayland the listener reaches X11 windows only: the user hears it here, where
         // the listener is started, not only on its error output.
         openSimpleSnackBar(
-            this, state::isWaylandSession()
+            this, state::reachesOnlyX11Windows()
                       ? kStartedNotice + u' ' + QString::fromStdString(state::kWaylandLimit)
                       : kStartedNotice);
         auto listener = std::make_shared<std::int64_t>(0);

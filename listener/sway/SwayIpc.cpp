@@ -43,7 +43,7 @@ void readAll(int socket, char* data, std::size_t size) {
             continue;
         }
         if (got == 0) {
-            fail("sway closed the connection");
+            throw ListenerFailure(kDisplayLost, "sway has ended: it closed its IPC connection");
         }
         if (got < 0) {
             fail(std::string("cannot read: ") + std::strerror(errno));
@@ -152,6 +152,15 @@ void SwayIpc::subscribe(const std::vector<std::string>& kinds) {
     }
 }
 
+void SwayIpc::sendTick(std::string_view payload) {
+    send(kSendTick, payload);
+    const Message answer = reply(kSendTick);
+    const auto result = nlohmann::json::parse(answer.payload, nullptr, false);
+    if (!result.is_object() || !result.value("success", false)) {
+        fail("the tick was refused: " + answer.payload);
+    }
+}
+
 SwayIpc::Message SwayIpc::nextEvent() {
     if (!events_.empty()) {
         Message event = std::move(events_.front());
@@ -177,6 +186,18 @@ std::string SwayIpc::bindingCommand(const Message& event) {
         return {};
     }
     return body["binding"].value("command", std::string());
+}
+
+std::optional<std::string> SwayIpc::tickPayload(const Message& event) {
+    if (event.type != kTickEvent) {
+        return std::nullopt;
+    }
+    const auto body = nlohmann::json::parse(event.payload, nullptr, false);
+    if (!body.is_object() || body.value("first", false) || !body.contains("payload") ||
+        !body["payload"].is_string()) {
+        return std::nullopt;
+    }
+    return body["payload"].get<std::string>();
 }
 
 }  // namespace zelvar::listener

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +17,11 @@ class SwayIpc {
 public:
     static constexpr std::uint32_t kRunCommand = 0;
     static constexpr std::uint32_t kSubscribe = 2;
+    static constexpr std::uint32_t kSendTick = 10;
     static constexpr std::uint32_t kEvent = 0x80000000u;
     static constexpr std::uint32_t kBindingEvent = kEvent | 5;
+    static constexpr std::uint32_t kShutdownEvent = kEvent | 6;
+    static constexpr std::uint32_t kTickEvent = kEvent | 7;
 
     struct Message {
         std::uint32_t type = 0;
@@ -40,11 +44,22 @@ public:
     // Asks for the events of these kinds ("binding", "shutdown", ...).
     void subscribe(const std::vector<std::string>& kinds);
 
+    // Sends a tick: every client subscribed to "tick" gets `payload` as an event.
+    void sendTick(std::string_view payload);
+
+    // Whether events that came while a reply was awaited wait here, so that polling the socket
+    // would not show them.
+    bool hasQueuedEvent() const { return !events_.empty(); }
+
     // The next event, those that came while a reply was awaited first. Blocks until one comes.
     Message nextEvent();
 
     // The command of a binding event ("nop <tag>" for ours), or empty for any other event.
     static std::string bindingCommand(const Message& event);
+
+    // A tick's payload, or nothing for any other event and for the tick that a subscription
+    // gets first.
+    static std::optional<std::string> tickPayload(const Message& event);
 
 private:
     void send(std::uint32_t type, std::string_view payload);

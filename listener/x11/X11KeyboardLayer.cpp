@@ -12,7 +12,6 @@
 #include "DesktopSession.h"
 #include "HotkeyCombination.h"
 #include "ListenerFailure.h"
-#include "PlatformKeyboard.h"
 #include "ReportText.h"
 #include "X11KeySymbols.h"
 #include "X11KeyboardMap.h"
@@ -27,12 +26,6 @@ int onConnectionLost(Display*) {
 }
 
 }  // namespace
-
-std::unique_ptr<KeyboardLayer> makePlatformKeyboard(std::u32string typedCharacters,
-                                                    ReportLines& diagnostics,
-                                                    ReportLines& reports) {
-    return std::make_unique<X11KeyboardLayer>(std::move(typedCharacters), diagnostics, reports);
-}
 
 X11KeyboardLayer::X11KeyboardLayer(std::u32string typedCharacters, ReportLines& diagnostics,
                                    ReportLines& reports)

@@ -1,0 +1,241 @@
+#include "SwayKeyboardLayer.h"
+
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "CurrentProcess.h"
+#include "HotkeyCombination.h"
+#include "ListenerFailure.h"
+#include "SwayKeyCombination.h"
+
+namespace zelvar::listener {
+namespace {
+
+constexpr const char* kBindingMark = "nop zelvar-listener ";
+
+bool readable(const pollfd& polled) {
+    return (polled.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+}  // namespace
+
+SwayKeyboardLayer::SwayKeyboardLayer(std::string ipcSocket, std::u32string typedCharacters)
+    : ipcSocket_(std::move(ipcSocket)),
+      typedCharacters_(std::move(typedCharacters)),
+      processId_(currentProcessIdText()) {}
+
+SwayKeyboardLayer::~SwayKeyboardLayer() {
+    release();
+    for (const Taker& taker : takers_) {
+        close(taker.process);
+    }
+}
+
+void SwayKeyboardLayer::takeHotkey(const std::string& hotkey) {
+    combinations_ = swayKeyCombinations(parseHotkeyCombination(hotkey));
+    // From here on a polite end removes what we bind.
+    endSignals_ = std::make_unique<EndSignals>();
+    ipc_ = std::make_unique<SwayIpc>(ipcSocket_);
+    keyboard_ = std::make_unique<WaylandVirtualKeyboard>(typedCharacters_);
+    ipc_->subscribe({"binding", "tick", "shutdown"});
+    // Told before the binding replaces theirs: an older listener watches us from then on, and
+    // binds its keys again should we end before we listen, however we end.
+    tell(SwayHandoverTick::Kind::Take);
+    announced_ = true;
+    bind();
+}
+
+void SwayKeyboardLayer::confirmTakeover() {
+    tell(SwayHandoverTick::Kind::Confirm);
+}
+
+void SwayKeyboardLayer::bind() {
+    std::string commands;
+    for (const std::string& combination : combinations_) {
+        commands += "bindsym --no-repeat " + combination + " " + kBindingMark + processId_ + ";";
+    }
+    const std::vector<std::string> errors = ipc_->runCommand(commands);
+    // Bound as far as it went: what is bound is removed at the end.
+    bound_ = true;
+    if (!errors.empty()) {
+        throw ListenerFailure(kUnknownKeyName, "sway cannot bind " +
+                                                   quotedForReport(combinations_.front()) + ": " +
+                                                   errors.front());
+    }
+}
+
+void SwayKeyboardLayer::tell(SwayHandoverTick::Kind kind) {
+    ipc_->sendTick(SwayHandoverTick{kind, processId_, combinations_.front()}.text());
+}
+
+bool SwayKeyboardLayer::ipcReadable() {
+    pollfd polled{.fd = ipc_->descriptor(), .events = POLLIN, .revents = 0};
+    return ipc_->hasQueuedEvent() || (poll(&polled, 1, 0) > 0 && readable(polled));
+}
+
+KeyboardWake SwayKeyboardLayer::waitForHotkey() {
+    while (true) {
+        if (!ipc_->hasQueuedEvent()) {
+            std::vector<pollfd> watched = {
+                {.fd = ipc_->descriptor(), .events = POLLIN, .revents = 0},
+                {.fd = endSignals_->descriptor(), .events = POLLIN, .revents = 0},
+                {.fd = keyboard_->descriptor(), .events = POLLIN, .revents = 0},
+            };
+            for (const Taker& taker : takers_) {
+                watched.push_back({.fd = taker.process, .events = POLLIN, .revents = 0});
+            }
+            if (poll(watched.data(), watched.size(), -1) < 0) {
+                continue;  // a signal we do not watch
+            }
+            if (readable(watched[1])) {
+                if (const int signal = endSignals_->take(); signal != 0) {
+                    release();
+                    EndSignals::endBy(signal);
+                }
+            }
+            // What sway says first: a taker that ended after it let go has said so there, and
+            // sway says it ends before its Wayland socket goes.
+            if (!readable(watched[0])) {
+                if (readable(watched[2])) {
+                    try {
+                        keyboard_->dispatch();
+                    } catch (const ListenerFailure&) {
+                        bound_ = false;  // sway's bindings end with it
+                        throw ListenerFailure(kDisplayLost, "sway has ended");
+                    }
+                }
+                for (std::size_t index = 3; index < watched.size(); ++index) {
+                    if (readable(watched[index])) {
+                        if (auto wake = takerEnded(takers_[index - 3].processId)) {
+                            return *wake;
+                        }
+                        break;  // the list has changed
+                    }
+                }
+                continue;
+            }
+        }
+        if (auto wake = handle(ipc_->nextEvent())) {
+            return *wake;
+        }
+    }
+}
+
+std::optional<KeyboardWake> SwayKeyboardLayer::handle(const SwayIpc::Message& event) {
+    if (event.type == SwayIpc::kShutdownEvent) {
+        bound_ = false;  // sway's bindings end with it
+        throw ListenerFailure(kDisplayLost, "sway has ended");
+    }
+    if (event.type == SwayIpc::kBindingEvent) {
+        if (SwayIpc::bindingCommand(event) == kBindingMark + processId_) {
+            return KeyboardWake{KeyboardWake::Reason::Pressed, {}};
+        }
+        return std::nullopt;
+    }
+    const std::optional<std::string> payload = SwayIpc::tickPayload(event);
+    const std::optional<SwayHandoverTick> tick =
+        payload ? SwayHandoverTick::read(*payload) : std::nullopt;
+    if (!tick || tick->combination != combinations_.front() || tick->processId == processId_) {
+        return std::nullopt;
+    }
+    const auto taker = std::find_if(takers_.begin(), takers_.end(), [&](const Taker& each) {
+        return each.processId == tick->processId;
+    });
+    switch (tick->kind) {
+        case SwayHandoverTick::Kind::Take: {
+            pid_t id = 0;
+            try {
+                id = static_cast<pid_t>(std::stol(tick->processId));
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+            const int process = static_cast<int>(syscall(SYS_pidfd_open, id, 0));
+            if (process < 0) {
+                // Ended already; what it bound, if anything, is replaced by ours again.
+                return takerEnded(tick->processId);
+            }
+            takers_.push_back({tick->processId, process});
+            return std::nullopt;
+        }
+        case SwayHandoverTick::Kind::Confirm:
+            // Only a listener that took the keys after us: one that took them before it and
+            // confirms late was itself taken over by us.
+            if (taker == takers_.end()) {
+                return std::nullopt;
+            }
+            bound_ = false;  // the binding is the newer listener's
+            return KeyboardWake{KeyboardWake::Reason::TakenOver, {}};
+        case SwayHandoverTick::Kind::Leave:
+            if (taker != takers_.end()) {
+                return takerEnded(tick->processId);
+            }
+            // An older listener let go of the keys, and its removal may have taken ours: the
+            // newest bind them again.
+            if (bound_ && takers_.empty()) {
+                bind();
+            }
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void SwayKeyboardLayer::forgetTaker(const std::string& processId) {
+    const auto taker = std::find_if(takers_.begin(), takers_.end(),
+                                    [&](const Taker& each) { return each.processId == processId; });
+    if (taker != takers_.end()) {
+        close(taker->process);
+        takers_.erase(taker);
+    }
+}
+
+// A taker ended before it listened: when it was the last, the keys are ours again.
+std::optional<KeyboardWake> SwayKeyboardLayer::takerEnded(const std::string& processId) {
+    forgetTaker(processId);
+    if (!takers_.empty() || !bound_) {
+        return std::nullopt;
+    }
+    bind();
+    return KeyboardWake{KeyboardWake::Reason::KeysBack, processId};
+}
+
+void SwayKeyboardLayer::typeText(std::u32string_view text) {
+    keyboard_->type(text);
+}
+
+// sway keeps a binding until it is removed: ours goes with us, unless a newer listener's has
+// replaced it. Whoever holds the keys after us hears that we let go, and binds them again should
+// our removal have met their binding.
+void SwayKeyboardLayer::release() noexcept {
+    if (!ipc_) {
+        return;
+    }
+    try {
+        while (ipcReadable()) {
+            handle(ipc_->nextEvent());
+        }
+    } catch (...) {
+        // What sway said last cannot change what is ours to undo.
+    }
+    try {
+        if (bound_ && takers_.empty()) {
+            std::string commands;
+            for (const std::string& combination : combinations_) {
+                commands += "unbindsym " + combination + ";";
+            }
+            ipc_->runCommand(commands);
+        }
+        bound_ = false;
+        if (announced_) {
+            tell(SwayHandoverTick::Kind::Leave);
+            announced_ = false;
+        }
+    } catch (...) {
+        // sway has gone, and its bindings with it.
+    }
+}
+
+}  // namespace zelvar::listener
