@@ -347,10 +347,15 @@ TEST_F(ListenerDisplayTest, KeysBackFromABorrowerThatRecordedItselfLeaveTheOlder
     folder.write("currentHotkey.txt", "alt + ctrl + a");
     XCloseDisplay(borrower);
 
-    EXPECT_TRUE(
-        eventually([&] { return folder.read("PID.txt") == std::to_string(older->pid()); }, 3s))
-        << folder.read("PID.txt").value_or("(none)");
-    EXPECT_EQ(folder.read("currentHotkey.txt"), "ctrl + alt + a");
+    // The listener writes the PID file first and the hotkey file after it.
+    EXPECT_TRUE(eventually(
+        [&] {
+            return folder.read("PID.txt") == std::to_string(older->pid()) &&
+                   folder.read("currentHotkey.txt") == "ctrl + alt + a";
+        },
+        3s))
+        << folder.read("PID.txt").value_or("(none)") << " "
+        << folder.read("currentHotkey.txt").value_or("(none)");
     expectOneSharpS(pressHotkey(keys), keys);
     EXPECT_TRUE(older->running()) << older->errors();
 }
