@@ -232,6 +232,12 @@ void HotkeyRecorderField::keyPressEvent(QKeyEvent* event) {
         cancelRecording();
         return;
     }
+    // Nothing is written, as at a cancel: the file keeps the hotkey it had, most likely the one
+    // the user pressed.
+    if (isListenersTyping(*event)) {
+        cancelRecording(kRunningHotkeyNotice);
+        return;
+    }
     const bool levelChosen = std::any_of(heldKeys_.begin(), heldKeys_.end(),
                                          [](const RecordedKey& held) { return held.choosesLevel; });
     const RecordedKey key = RecordedKey::fromEvent(*event, levelChosen);
@@ -243,6 +249,32 @@ void HotkeyRecorderField::keyPressEvent(QKeyEvent* event) {
     }
     pendingText_ = hotkeyText(pressedKeys_);
     changed();
+}
+
+// Where the desktop runs key bindings before any window sees the keys (sway), the running
+// listener's hotkey never reaches the recording: the listener types ß instead. That ß comes
+// without the modifiers that the user holds, which a ß the user presses would carry.
+bool HotkeyRecorderField::isListenersTyping(const QKeyEvent& event) const {
+    if (event.text() != QStringLiteral("\u00DF")) {
+        return false;
+    }
+    return std::any_of(heldKeys_.begin(), heldKeys_.end(), [&](const RecordedKey& held) {
+        const auto* modifier = held.key ? std::get_if<state::ModifierKey>(&*held.key) : nullptr;
+        if (modifier == nullptr) {
+            return false;
+        }
+        switch (*modifier) {
+            case state::ModifierKey::Ctrl:
+                return !event.modifiers().testFlag(Qt::ControlModifier);
+            case state::ModifierKey::Shift:
+                return !event.modifiers().testFlag(Qt::ShiftModifier);
+            case state::ModifierKey::Alt:
+                return !event.modifiers().testFlag(Qt::AltModifier);
+            case state::ModifierKey::Meta:
+                return !event.modifiers().testFlag(Qt::MetaModifier);
+        }
+        return false;
+    });
 }
 
 void HotkeyRecorderField::keyReleaseEvent(QKeyEvent* event) {
@@ -343,14 +375,14 @@ void HotkeyRecorderField::showUnsaved(const StateFileTasks::HotkeySave& save) {
 
 // Nothing is written: the field and the file keep the hotkey they had (a recording leaves
 // hotkey_ as it was).
-void HotkeyRecorderField::cancelRecording() {
+void HotkeyRecorderField::cancelRecording(const QString& notice) {
     leaveRecording();
     pendingText_.clear();
     pressedKeys_.clear();
     heldKeys_.clear();
     releaseFocusAfterRecording();
     changed();
-    openSimpleSnackBar(this, kCancelledNotice);
+    openSimpleSnackBar(this, notice);
 }
 
 void HotkeyRecorderField::focusOutEvent(QFocusEvent* event) {

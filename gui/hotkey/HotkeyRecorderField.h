@@ -40,6 +40,8 @@ public:
     static inline const QString kStartNotice =
         QStringLiteral("Start listener to use the new hotkey.");
     static inline const QString kCancelledNotice = QStringLiteral("Recording cancelled.");
+    static inline const QString kRunningHotkeyNotice =
+        QStringLiteral("That is the running listener's hotkey: stop the listener to record it.");
     static inline const QString kSaveFailedNotice = QStringLiteral("Could not save the hotkey: ");
 
 signals:
@@ -61,6 +63,7 @@ private:
     enum class StartedBy { Pointer, Keyboard };
 
     static bool isStartKey(const QKeyEvent& event);
+    bool isListenersTyping(const QKeyEvent& event) const;
     void startRecording(StartedBy startedBy);
     void releaseFocusAfterRecording();
     void finishRecording();
@@ -68,7 +71,7 @@ private:
     void announce(const StateFileTasks::HotkeySave& save, const QString& text);
     void storeNoHotkey();
     void showUnsaved(const StateFileTasks::HotkeySave& save);
-    void cancelRecording();
+    void cancelRecording(const QString& notice = kCancelledNotice);
     void leaveRecording();
     void clearAfterFocusLoss();
     void changed();

@@ -15,8 +15,8 @@ constexpr std::array<std::pair<SwayHandoverTick::Kind, std::string_view>, 3> kKi
 }};
 
 bool isDecimal(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(),
-                                        [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -38,7 +38,8 @@ std::optional<SwayHandoverTick> SwayHandoverTick::read(const std::string& text) 
     }
     rest.remove_prefix(kMark.size());
     const std::size_t kindEnd = rest.find(' ');
-    const std::size_t idEnd = kindEnd == std::string_view::npos ? kindEnd : rest.find(' ', kindEnd + 1);
+    const std::size_t idEnd =
+        kindEnd == std::string_view::npos ? kindEnd : rest.find(' ', kindEnd + 1);
     if (idEnd == std::string_view::npos) {
         return std::nullopt;
     }

@@ -92,4 +92,12 @@ std::vector<std::string> swayKeyCombinations(const HotkeyCombination& combinatio
     return combinations;
 }
 
+std::string swayUnbindCommands(const std::vector<std::string>& combinations) {
+    std::string commands;
+    for (const std::string& combination : combinations) {
+        commands += "unbindsym " + combination + ";";
+    }
+    return commands;
+}
+
 }  // namespace zelvar::listener

@@ -14,4 +14,7 @@ namespace zelvar::listener {
 // of its own: the first combination names them all.
 std::vector<std::string> swayKeyCombinations(const HotkeyCombination& combination);
 
+// The sway commands that remove the bindings of these combinations.
+std::string swayUnbindCommands(const std::vector<std::string>& combinations);
+
 }  // namespace zelvar::listener

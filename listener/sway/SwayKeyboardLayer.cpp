@@ -42,6 +42,7 @@ void SwayKeyboardLayer::takeHotkey(const std::string& hotkey) {
     ipc_ = std::make_unique<SwayIpc>(ipcSocket_);
     keyboard_ = std::make_unique<WaylandVirtualKeyboard>(typedCharacters_);
     ipc_->subscribe({"binding", "tick", "shutdown"});
+    guard_ = std::make_unique<SwayBindingGuard>(ipcSocket_, combinations_, processId_);
     // Told before the binding replaces theirs: an older listener watches us from then on, and
     // binds its keys again should we end before we listen, however we end.
     tell(SwayHandoverTick::Kind::Take);
@@ -62,9 +63,9 @@ void SwayKeyboardLayer::bind() {
     // Bound as far as it went: what is bound is removed at the end.
     bound_ = true;
     if (!errors.empty()) {
-        throw ListenerFailure(kUnknownKeyName, "sway cannot bind " +
-                                                   quotedForReport(combinations_.front()) + ": " +
-                                                   errors.front());
+        throw ListenerFailure(
+            kUnknownKeyName,
+            "sway cannot bind " + quotedForReport(combinations_.front()) + ": " + errors.front());
     }
 }
 
@@ -222,11 +223,7 @@ void SwayKeyboardLayer::release() noexcept {
     }
     try {
         if (bound_ && takers_.empty()) {
-            std::string commands;
-            for (const std::string& combination : combinations_) {
-                commands += "unbindsym " + combination + ";";
-            }
-            ipc_->runCommand(commands);
+            ipc_->runCommand(swayUnbindCommands(combinations_));
         }
         bound_ = false;
         if (announced_) {
@@ -235,6 +232,9 @@ void SwayKeyboardLayer::release() noexcept {
         }
     } catch (...) {
         // sway has gone, and its bindings with it.
+    }
+    if (guard_) {
+        guard_->dismiss();
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "EndSignals.h"
 #include "KeyboardLayer.h"
+#include "SwayBindingGuard.h"
 #include "SwayHandoverTick.h"
 #include "SwayIpc.h"
 #include "WaylandVirtualKeyboard.h"
@@ -16,7 +17,8 @@ namespace zelvar::listener {
 // The keyboard of a sway session. sway owns the key bindings: the hotkey is one of them, whose
 // command does nothing but name this listener, and its presses come as binding events over
 // sway's IPC. The character is typed by a virtual keyboard of our own. A binding outlives the
-// program that made it, so it is removed when the listener ends, by a signal too.
+// program that made it, so it is removed when the listener ends: by a signal too, and by a guard
+// of its own when it is killed.
 class SwayKeyboardLayer : public KeyboardLayer {
 public:
     SwayKeyboardLayer(std::string ipcSocket, std::u32string typedCharacters);
@@ -49,6 +51,7 @@ private:
     std::unique_ptr<EndSignals> endSignals_;
     std::unique_ptr<SwayIpc> ipc_;
     std::unique_ptr<WaylandVirtualKeyboard> keyboard_;
+    std::unique_ptr<SwayBindingGuard> guard_;
     bool announced_ = false;  // others were told that we take the keys
     bool bound_ = false;      // our binding stands unless a taker's replaced it
     std::vector<Taker> takers_;

@@ -102,7 +102,8 @@ void WaylandVirtualKeyboard::onGlobal(void* data, wl_registry* registry, unsigne
     auto* self = static_cast<WaylandVirtualKeyboard*>(data);
     const std::string_view offered = interface;
     if (offered == wl_seat_interface.name && self->seat_ == nullptr) {
-        self->seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        self->seat_ =
+            static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     } else if (offered == zwp_virtual_keyboard_manager_v1_interface.name &&
                self->manager_ == nullptr) {
         self->manager_ = static_cast<zwp_virtual_keyboard_manager_v1*>(
@@ -134,10 +135,15 @@ std::string WaylandVirtualKeyboard::keymapFor(const std::u32string& characters) 
     }
     const std::string source =
         "xkb_keymap {\n"
-        "    xkb_keycodes { minimum = 8; maximum = 255;\n" + keycodes + "    };\n"
-        "    xkb_types { type \"ONE_LEVEL\" { modifiers = none; level_name[Level1] = \"Any\"; }; };\n"
+        "    xkb_keycodes { minimum = 8; maximum = 255;\n" +
+        keycodes +
+        "    };\n"
+        "    xkb_types { type \"ONE_LEVEL\" { modifiers = none; level_name[Level1] = \"Any\"; }; "
+        "};\n"
         "    xkb_compatibility { };\n"
-        "    xkb_symbols {\n" + symbols + "    };\n"
+        "    xkb_symbols {\n" +
+        symbols +
+        "    };\n"
         "};\n";
     // Compiled here and written out whole, as the compositor's own library will read it.
     const std::unique_ptr<xkb_context, decltype(&xkb_context_unref)> context(
@@ -146,8 +152,7 @@ std::string WaylandVirtualKeyboard::keymapFor(const std::u32string& characters) 
         xkb_context_unref);
     const std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)> keymap(
         context ? xkb_keymap_new_from_string(context.get(), source.c_str(),
-                                             XKB_KEYMAP_FORMAT_TEXT_V1,
-                                             XKB_KEYMAP_COMPILE_NO_FLAGS)
+                                             XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS)
                 : nullptr,
         xkb_keymap_unref);
     if (!keymap) {

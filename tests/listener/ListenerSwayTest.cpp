@@ -74,19 +74,31 @@ TEST_F(ListenerSwayTest, EachPressTypesOneSharpSAndNothingOfTheHotkeysKey) {
     EXPECT_TRUE(listener->running());
 }
 
-TEST_F(ListenerSwayTest, StoppedItGivesTheKeysBackToTheWindows) {
+class ListenerSwayStop : public ListenerSwayTest, public ::testing::WithParamInterface<int> {};
+
+// Asked to end, or killed as the window's stop ends it: sway keeps no binding of it, which would
+// swallow the keys for good.
+TEST_P(ListenerSwayStop, GivesTheKeysBackToTheWindows) {
     const auto folder = session_.stateFolder("state");
     auto listener = startListener("ctrl + alt + s", folder);
     press();
     ASSERT_EQ(window_.pressed("ssharp"), 1) << window_.output();
 
-    ::kill(listener->pid(), SIGTERM);
-    EXPECT_EQ(listener->waitForExit(5s), -SIGTERM) << listener->errors();
+    ::kill(listener->pid(), GetParam());
+    EXPECT_EQ(listener->waitForExit(5s), -GetParam()) << listener->errors();
     window_.clear();
-    press();
-    EXPECT_EQ(window_.pressed("s"), 1) << "the binding outlived the listener: " << window_.output();
+    EXPECT_TRUE(eventually([&] {
+        session_.pressWithCtrlAlt("s");
+        return window_.pressed("s") > 0;
+    })) << "the binding outlived the listener: "
+        << window_.output();
     EXPECT_EQ(window_.pressed("ssharp"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, ListenerSwayStop, ::testing::Values(SIGTERM, SIGKILL),
+                         [](const auto& info) {
+                             return std::string(info.param == SIGTERM ? "Terminated" : "Killed");
+                         });
 
 struct Handover {
     const char* name;
@@ -172,7 +184,8 @@ TEST_F(ListenerSwayTest, WhenSwayEndsTheListenerSaysItLostTheDisplay) {
     // swaymsg gets no answer from a sway that has gone.
     session_.run({"/usr/bin/swaymsg", "exit"});
     EXPECT_EQ(listener->waitForExit(10s), 7) << listener->errors();
-    EXPECT_NE(listener->errors().find("sway has ended"), std::string::npos) << "[" << listener->errors() << "]";
+    EXPECT_NE(listener->errors().find("sway has ended"), std::string::npos)
+        << "[" << listener->errors() << "]";
 }
 
 TEST(ListenerSway, NoSwayAtItsSocketIsNoDisplay) {

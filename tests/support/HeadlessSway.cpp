@@ -41,10 +41,10 @@ HeadlessSway::HeadlessSway() {
     ownByUser(home_ / "config");
     ipcSocket_ = runtime_ / "sway-ipc.sock";
 
-    std::vector<std::string> command = userCommand({"/usr/bin/sway", "-c", (home_ / "config").string()}, {});
-    sway_ = std::make_unique<ChildProgram>(command.front(),
-                                           std::vector<std::string>(command.begin() + 1, command.end()),
-                                           home_);
+    std::vector<std::string> command =
+        userCommand({"/usr/bin/sway", "-c", (home_ / "config").string()}, {});
+    sway_ = std::make_unique<ChildProgram>(
+        command.front(), std::vector<std::string>(command.begin() + 1, command.end()), home_);
     const bool up = eventually(
         [&] {
             for (const auto& entry : std::filesystem::directory_iterator(runtime_)) {
@@ -71,7 +71,8 @@ HeadlessSway::~HeadlessSway() {
 }
 
 std::vector<std::string> HeadlessSway::userCommand(
-    const std::vector<std::string>& command, const std::vector<std::string>& extraEnvironment) const {
+    const std::vector<std::string>& command,
+    const std::vector<std::string>& extraEnvironment) const {
     std::vector<std::string> full = {
         "/usr/bin/setpriv",
         "--reuid=" + std::to_string(kUser),
@@ -118,6 +119,18 @@ std::unique_ptr<ChildProgram> HeadlessSway::start(
 std::optional<int> HeadlessSway::run(const std::vector<std::string>& command,
                                      std::chrono::milliseconds timeout) const {
     return start(command, home_)->waitForExit(timeout);
+}
+
+std::string HeadlessSway::output(const std::vector<std::string>& command) const {
+    const auto program = start(command, home_);
+    program->waitForExit(10s);
+    return program->output();
+}
+
+void HeadlessSway::writeUserFile(const std::filesystem::path& path,
+                                 const std::string& content) const {
+    { std::ofstream(path, std::ios::binary) << content; }
+    ownByUser(path);
 }
 
 void HeadlessSway::pressWithCtrlAlt(const std::string& key, int holdMs) const {

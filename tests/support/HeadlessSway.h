@@ -27,17 +27,23 @@ public:
     std::filesystem::path stateFolder(const std::string& name) const;
 
     // A program run as the session's user, in the session, in `workingDirectory`.
-    std::unique_ptr<ChildProgram> start(const std::vector<std::string>& command,
-                                        const std::filesystem::path& workingDirectory,
-                                        const std::vector<std::string>& extraEnvironment = {}) const;
+    std::unique_ptr<ChildProgram> start(
+        const std::vector<std::string>& command, const std::filesystem::path& workingDirectory,
+        const std::vector<std::string>& extraEnvironment = {}) const;
     // The same run to its end; its exit status.
     std::optional<int> run(const std::vector<std::string>& command,
                            std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
+    // What a program run as the user printed, once it has ended (swaymsg's answers).
+    std::string output(const std::vector<std::string>& command) const;
+    // A file of the user's with this content.
+    void writeUserFile(const std::filesystem::path& path, const std::string& content) const;
 
     // The session's user presses ctrl and alt, types `key` and lets go after `holdMs`.
     void pressWithCtrlAlt(const std::string& key, int holdMs = 0) const;
 
     const std::filesystem::path& ipcSocket() const { return ipcSocket_; }
+    std::filesystem::path waylandSocket() const { return runtime_ / waylandSocket_; }
     bool running() { return sway_->running(); }
     ChildProgram& compositor() { return *sway_; }
 

@@ -13,8 +13,9 @@ using namespace std::chrono_literals;
 WevReceiver::WevReceiver(const HeadlessSway& session) {
     // Its output is a pipe's, and so block-buffered, unless it is told otherwise.
     program_ = session.start({"/usr/bin/stdbuf", "-oL", "/usr/bin/wev"}, "/");
-    if (!eventually([&] { return program_->output().find("wl_keyboard] enter") != std::string::npos; },
-                    10s)) {
+    if (!eventually(
+            [&] { return program_->output().find("wl_keyboard] enter") != std::string::npos; },
+            10s)) {
         throw std::runtime_error("wev got no keyboard focus: " + program_->errors());
     }
 }

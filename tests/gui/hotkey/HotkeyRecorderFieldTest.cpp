@@ -304,6 +304,43 @@ private slots:
     }
 
     // Escape alone leaves the recording and changes nothing; after a modifier it is a key.
+    // Where the desktop runs the listener's hotkey before the window sees it (sway), the
+    // listener types ß into the recording: that ß carries none of the modifiers held, and the
+    // recording ends as at a cancel, saying why. A ß the user presses carries them, and is a key.
+    void aSharpSTypedByTheListenerEndsTheRecording_data() {
+        QTest::addColumn<Qt::KeyboardModifiers>("carried");
+        QTest::addColumn<bool>("typedByTheListener");
+        QTest::newRow("typed, without the modifiers held") << Qt::KeyboardModifiers() << true;
+        QTest::newRow("with only one of them")
+            << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+        QTest::newRow("pressed, with them")
+            << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier) << false;
+    }
+
+    void aSharpSTypedByTheListenerEndsTheRecording() {
+        QFETCH(Qt::KeyboardModifiers, carried);
+        QFETCH(bool, typedByTheListener);
+        Recorder recorder(QStringLiteral("ctrl + alt + s"));
+        recorder.folder.write("currentHotkey.txt", "ctrl + alt + s");
+        const PhysicalKey sharpS{Qt::Key_ssharp, 248, 0xdf, carried, QStringLiteral("\u00DF")};
+        recorder.click();
+        recorder.down(kControlLeft);
+        recorder.down(kAltLeft);
+        recorder.down(sharpS);
+        // Typed, it ends the recording at once; the keys' releases go to no one.
+        QCOMPARE(recorder.field().isRecording(), !typedByTheListener);
+        if (typedByTheListener) {
+            QCOMPARE(recorder.field().shownText(), QStringLiteral("ctrl + alt + s"));
+            QCOMPARE(recorder.stored(), std::optional<std::string>("ctrl + alt + s"));
+            QTRY_COMPARE(recorder.notices, QStringList{HotkeyRecorderField::kRunningHotkeyNotice});
+        } else {
+            recorder.up(sharpS);
+            recorder.up(kAltLeft);
+            recorder.up(kControlLeft);
+            QTRY_COMPARE(recorder.stored(), std::optional<std::string>("ctrl + alt + ß"));
+        }
+    }
+
     void escapeAloneCancelsTheRecording() {
         Recorder recorder(QStringLiteral("ctrl + alt + q"));
         recorder.folder.write("currentHotkey.txt", "ctrl + alt + q");

@@ -30,8 +30,7 @@ TEST_P(ForeignTick, IsNoListenersWord) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ForeignTick,
                          ::testing::Values("", "hello", "zelvar-listener take",
-                                           "zelvar-listener take 12",
-                                           "zelvar-listener take 12 ",
+                                           "zelvar-listener take 12", "zelvar-listener take 12 ",
                                            "zelvar-listener steal 12 Ctrl+s",
                                            "zelvar-listener take -12 Ctrl+s",
                                            "zelvar-listener take 1x2 Ctrl+s",

@@ -26,12 +26,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"ctrl + alt + s", {"Ctrl+Mod1+s"}},
         // The same keys in any order are the same binding, so a newer listener replaces it.
-        Case{"alt + ctrl + s", {"Ctrl+Mod1+s"}},
-        Case{"shift + meta + f5", {"Shift+Mod4+F5"}},
-        Case{"ctrl + ctrl + a", {"Ctrl+a"}},
-        Case{"ctrl + alt + ä", {"Ctrl+Mod1+adiaeresis"}},
-        Case{"ctrl + alt + +", {"Ctrl+Mod1+plus"}},
-        Case{"ctrl + b + a", {"Ctrl+a+b"}},
+        Case{"alt + ctrl + s", {"Ctrl+Mod1+s"}}, Case{"shift + meta + f5", {"Shift+Mod4+F5"}},
+        Case{"ctrl + ctrl + a", {"Ctrl+a"}}, Case{"ctrl + alt + ä", {"Ctrl+Mod1+adiaeresis"}},
+        Case{"ctrl + alt + +", {"Ctrl+Mod1+plus"}}, Case{"ctrl + b + a", {"Ctrl+a+b"}},
         Case{"ctrl + page up", {"Ctrl+Prior"}},
         // Num Lock on and off.
         Case{"ctrl + numpad 1", {"Ctrl+KP_1", "Ctrl+KP_End"}},

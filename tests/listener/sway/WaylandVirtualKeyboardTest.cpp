@@ -19,8 +19,8 @@ TEST(WaylandVirtualKeyboard, TheKeymapTypesEachCharacterWithoutAModifier) {
                                    XKB_KEYMAP_COMPILE_NO_FLAGS),
         xkb_keymap_unref);
     ASSERT_TRUE(keymap) << text;
-    const std::unique_ptr<xkb_state, decltype(&xkb_state_unref)> state(
-        xkb_state_new(keymap.get()), xkb_state_unref);
+    const std::unique_ptr<xkb_state, decltype(&xkb_state_unref)> state(xkb_state_new(keymap.get()),
+                                                                       xkb_state_unref);
     EXPECT_EQ(xkb_state_key_get_utf32(state.get(), 248), U'\u00DF');
     EXPECT_EQ(xkb_state_key_get_utf32(state.get(), 249), U'\u00E4');
     EXPECT_EQ(xkb_state_key_get_one_sym(state.get(), 248), XKB_KEY_ssharp);
