@@ -7,12 +7,15 @@
 
 namespace {
 
+using zelvar::state::isSwaySession;
 using zelvar::state::isWaylandSession;
+using zelvar::state::reachesOnlyX11Windows;
 
 struct SessionCase {
     const char* name;
     std::map<std::string, std::string> environment;
     bool wayland;
+    bool sway = false;
 };
 
 class DesktopSessions : public ::testing::TestWithParam<SessionCase> {};
@@ -24,6 +27,9 @@ TEST_P(DesktopSessions, AreToldByTheCompositorsSocketOrTheSessionType) {
         return found == session.environment.end() ? nullptr : found->second.c_str();
     };
     EXPECT_EQ(isWaylandSession(lookup), session.wayland);
+    EXPECT_EQ(isSwaySession(lookup), session.sway);
+    // sway's own layer reaches every window; other Wayland desktops only through XWayland.
+    EXPECT_EQ(reachesOnlyX11Windows(lookup), session.wayland && !session.sway);
 }
 
 const SessionCase kSessions[] = {
@@ -34,6 +40,11 @@ const SessionCase kSessions[] = {
     {"SessionTypeOnly", {{"XDG_SESSION_TYPE", "wayland"}}, true},
     {"EmptySocketName", {{"WAYLAND_DISPLAY", ""}, {"XDG_SESSION_TYPE", "x11"}}, false},
     {"TextConsole", {{"XDG_SESSION_TYPE", "tty"}}, false},
+    {"Sway",
+     {{"WAYLAND_DISPLAY", "wayland-1"}, {"SWAYSOCK", "/run/user/1000/sway-ipc.1000.7.sock"}},
+     true,
+     true},
+    {"SwaySocketEmpty", {{"WAYLAND_DISPLAY", "wayland-1"}, {"SWAYSOCK", ""}}, true, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Environments, DesktopSessions, ::testing::ValuesIn(kSessions),

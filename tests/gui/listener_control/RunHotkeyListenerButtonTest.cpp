@@ -141,6 +141,26 @@ private slots:
         QTRY_VERIFY(!fixture.pidInFile() || !isListenerProcess(*fixture.pidInFile()));
     }
 
+    // sway: the listener's own layer reaches every window, and the notice is the plain one.
+    void aStartOnSwaySaysNothingOfX11() {
+        qputenv("WAYLAND_DISPLAY", "wayland-test");
+        qputenv("SWAYSOCK", "/nonexistent/sway-ipc.sock");
+        struct Unset {
+            ~Unset() {
+                qunsetenv("WAYLAND_DISPLAY");
+                qunsetenv("SWAYSOCK");
+            }
+        } unset;
+        Fixture fixture;
+        fixture.folder.write("currentHotkey.txt", "ctrl + alt + s");
+        fixture.start();
+        fixture.watchNotices();
+        QTRY_VERIFY(fixture.printed("Error checking process: "));
+        fixture.click();
+        QTRY_VERIFY(!fixture.notices().isEmpty());
+        QCOMPARE(fixture.notices().first(), RunHotkeyListenerButton::kStartedNotice);
+    }
+
     void launchThenStop() {
         Fixture fixture;
         fixture.folder.write("currentHotkey.txt", "ctrl + alt + s");
