@@ -47,7 +47,7 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Zelvar Hotkey types the German sharp s into whatever window has the focus
 when you press a key combination of your own choosing. A small window records
 the combination and starts or stops the background listener, which waits for
-it system-wide on X11.")
+it system-wide on X11 and in sway.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
