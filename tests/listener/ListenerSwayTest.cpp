@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ChildProgram.h"
 #include "Eventually.h"
@@ -72,6 +73,25 @@ TEST_F(ListenerSwayTest, EachPressTypesOneSharpSAndNothingOfTheHotkeysKey) {
     EXPECT_EQ(window_.pressed("d"), 1) << window_.output();
     EXPECT_EQ(window_.pressed("ssharp"), 0);
     EXPECT_TRUE(listener->running());
+}
+
+// Held up (SIGSTOP) while the user presses the hotkey and types on: sway has run the bindings
+// and passed the other keys on meanwhile. Once it goes on, each press still types one ß, after
+// what was typed in between, and nothing of the hotkey's key.
+TEST_F(ListenerSwayTest, HeldUpItTypesEachPressOnceWhenItGoesOn) {
+    const auto folder = session_.stateFolder("state");
+    auto listener = startListener("ctrl + alt + s", folder);
+    ::kill(listener->pid(), SIGSTOP);
+    session_.pressWithCtrlAlt("s");
+    ASSERT_EQ(session_.run({"/usr/bin/wtype", "x"}), 0);
+    session_.pressWithCtrlAlt("s");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(window_.pressed("ssharp"), 0);
+    ::kill(listener->pid(), SIGCONT);
+    EXPECT_TRUE(eventually([&] { return window_.pressed("ssharp") == 2; })) << window_.output();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(window_.pressedKeys(), (std::vector<std::string>{"x", "ssharp", "ssharp"}))
+        << window_.output();
 }
 
 class ListenerSwayStop : public ListenerSwayTest, public ::testing::WithParamInterface<int> {};
