@@ -41,6 +41,9 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=R
     -DZELVAR_FUZZ=ON -DZELVAR_FUZZ_SECONDS=5 >/dev/null
 cmake --build "$root/build-fuzz" -j"$jobs"
 
+# The tests make the desktops they need: a developer's own session (sway's socket, a Wayland
+# compositor) would choose the listener's layer and its notices for them.
+unset SWAYSOCK WAYLAND_DISPLAY XDG_SESSION_TYPE
 source "$root/scripts/start-xvfb.sh"
 echo "Testing on virtual display $DISPLAY"
 
