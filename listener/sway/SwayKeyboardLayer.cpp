@@ -99,7 +99,7 @@ KeyboardWake SwayKeyboardLayer::waitForHotkey() {
                 }
             }
             // What sway says first: a taker that ended after it let go has said so there, and
-            // sway says it ends before its Wayland socket goes.
+            // when sway ends, its IPC connection says so before the Wayland one is read.
             if (!readable(watched[0])) {
                 if (readable(watched[2])) {
                     try {
