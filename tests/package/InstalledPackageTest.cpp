@@ -20,6 +20,7 @@
 #include "ClientWindow.h"
 #include "Eventually.h"
 #include "OpenDisplay.h"
+#include "OrdinaryUser.h"
 #include "ProgramWindowPlaces.h"
 #include "ReceiverWindow.h"
 #include "StateFolder.h"
@@ -45,9 +46,8 @@ namespace {
 const std::filesystem::path kPackageFile = ZELVAR_PACKAGE_DEB;
 const std::string kPackage = "zelvar-hotkey";
 const std::filesystem::path kMenuEntry = "/usr/share/applications/org.zelvar.hotkey.desktop";
-// An ordinary user: nobody, with a home of the test's own.
-constexpr uid_t kUser = 65534;
-constexpr gid_t kGroup = 65534;
+// An ordinary user, with a home of the test's own.
+using zelvar::testing::kOrdinaryUser;
 
 std::optional<int> run(const std::string& program, const std::vector<std::string>& arguments,
                        const std::filesystem::path& folder, std::string* output = nullptr) {
@@ -95,8 +95,8 @@ protected:
         ASSERT_NE(display_, nullptr);
         home_ = scratch_.root() / "home";
         std::filesystem::create_directory(home_);
-        ASSERT_EQ(::chown(scratch_.root().c_str(), kUser, kGroup), 0);
-        ASSERT_EQ(::chown(home_.c_str(), kUser, kGroup), 0);
+        ASSERT_TRUE(zelvar::testing::giveToOrdinaryUser(scratch_.root()));
+        ASSERT_TRUE(zelvar::testing::giveToOrdinaryUser(home_));
         hands_.movePointer(5, 5);
     }
 
@@ -114,18 +114,12 @@ protected:
     // The menu's command, as the user, in the user's home, the way a launcher runs it.
     ClientWindow startFromTheMenu() {
         const std::vector<std::string> command = menuCommand();
-        std::vector<std::string> arguments{"--reuid=" + std::to_string(kUser),
-                                           "--regid=" + std::to_string(kGroup),
-                                           "--clear-groups",
-                                           "--",
-                                           "/usr/bin/env",
-                                           "-i",
-                                           "HOME=" + home_.string(),
-                                           "DISPLAY=" + std::string(DisplayString(display_)),
-                                           "PATH=/usr/bin:/bin",
-                                           "LANG=C.UTF-8"};
-        arguments.insert(arguments.end(), command.begin(), command.end());
-        program_ = std::make_unique<ChildProgram>("/usr/bin/setpriv", arguments, home_);
+        const std::vector<std::string> full = zelvar::testing::asOrdinaryUser(
+            {"HOME=" + home_.string(), "DISPLAY=" + std::string(DisplayString(display_)),
+             "PATH=/usr/bin:/bin", "LANG=C.UTF-8"},
+            command);
+        program_ = std::make_unique<ChildProgram>(
+            full.front(), std::vector<std::string>(full.begin() + 1, full.end()), home_);
         auto window = ClientWindow::waitFor(display_, program_->pid(), kProgramTitle, 10s);
         if (!window) {
             ADD_FAILURE() << "no window; output: " << program_->output() << program_->errors();
@@ -185,7 +179,7 @@ TEST_F(InstalledPackageTest, RunsFromTheMenuAsAUserAndKeepsTheUsersStateWhenRemo
     ASSERT_TRUE(std::filesystem::is_directory(stateFolder() / "assets"));
     struct stat made {};
     ASSERT_EQ(::stat((stateFolder() / "assets").c_str(), &made), 0);
-    EXPECT_EQ(made.st_uid, kUser);
+    EXPECT_EQ(made.st_uid, kOrdinaryUser);
     program_.reset();
 
     { std::ofstream(stateFolder() / "assets" / "newuser.txt") << "false"; }
@@ -215,7 +209,7 @@ TEST_F(InstalledPackageTest, RunsFromTheMenuAsAUserAndKeepsTheUsersStateWhenRemo
               "/usr/bin/quorvel");
     struct stat process {};
     ASSERT_EQ(::stat(("/proc/" + std::to_string(listener)).c_str(), &process), 0);
-    EXPECT_EQ(process.st_uid, kUser);
+    EXPECT_EQ(process.st_uid, kOrdinaryUser);
 
     ReceiverWindow receiver;
     receiver.clear();

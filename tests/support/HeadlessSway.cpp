@@ -7,18 +7,15 @@
 #include <stdexcept>
 
 #include "Eventually.h"
+#include "OrdinaryUser.h"
 
 namespace zelvar::testing {
 namespace {
 
 using namespace std::chrono_literals;
 
-// The unprivileged user that the sessions run as.
-constexpr uid_t kUser = 65534;
-constexpr gid_t kGroup = 65534;
-
 void ownByUser(const std::filesystem::path& path) {
-    if (::chown(path.c_str(), kUser, kGroup) != 0) {
+    if (!giveToOrdinaryUser(path)) {
         throw std::runtime_error("cannot give " + path.string() + " to the session's user");
     }
 }
@@ -73,14 +70,7 @@ HeadlessSway::~HeadlessSway() {
 std::vector<std::string> HeadlessSway::userCommand(
     const std::vector<std::string>& command,
     const std::vector<std::string>& extraEnvironment) const {
-    std::vector<std::string> full = {
-        "/usr/bin/setpriv",
-        "--reuid=" + std::to_string(kUser),
-        "--regid=" + std::to_string(kGroup),
-        "--clear-groups",
-        "--",
-        "/usr/bin/env",
-        "-i",
+    std::vector<std::string> environment = {
         "HOME=" + home_.string(),
         "XDG_RUNTIME_DIR=" + runtime_.string(),
         "SWAYSOCK=" + ipcSocket_.string(),
@@ -92,12 +82,11 @@ std::vector<std::string> HeadlessSway::userCommand(
     };
     // sway itself names its Wayland socket; its clients are told it.
     if (!waylandSocket_.empty()) {
-        full.push_back("WAYLAND_DISPLAY=" + waylandSocket_);
-        full.push_back("XDG_SESSION_TYPE=wayland");
+        environment.push_back("WAYLAND_DISPLAY=" + waylandSocket_);
+        environment.push_back("XDG_SESSION_TYPE=wayland");
     }
-    full.insert(full.end(), extraEnvironment.begin(), extraEnvironment.end());
-    full.insert(full.end(), command.begin(), command.end());
-    return full;
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    return asOrdinaryUser(environment, command);
 }
 
 std::filesystem::path HeadlessSway::stateFolder(const std::string& name) const {

@@ -3,48 +3,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
+
+#include "ScopedVariable.h"
+#include "ScopedWorkingDirectory.h"
 #include "app/UserStateFolder.h"
 
 using zelvar::gui::UserStateFolder;
-
-namespace {
-
-// Sets or clears a variable for one test, and puts it back after.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QByteArray& value, bool set = true)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        if (set) {
-            qputenv(name, value);
-        } else {
-            qunsetenv(name);
-        }
-    }
-    ~ScopedVariable() {
-        if (had_) {
-            qputenv(name_, old_);
-        } else {
-            qunsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
-
-// The working directory of the test, back at its end.
-class ScopedCurrentFolder {
-public:
-    ScopedCurrentFolder() : old_(QDir::currentPath()) {}
-    ~ScopedCurrentFolder() { QDir::setCurrent(old_); }
-
-private:
-    QString old_;
-};
-
-}  // namespace
+using zelvar::gui::testing::ScopedVariable;
+using zelvar::testing::ScopedWorkingDirectory;
 
 class UserStateFolderTest : public QObject {
     Q_OBJECT
@@ -82,7 +49,8 @@ private slots:
 
     void makesTheFolderAndItsAssetsAndWorksThere() {
         const QTemporaryDir scratch;
-        const ScopedCurrentFolder current;
+        // The test's working directory, back at its end.
+        const ScopedWorkingDirectory current(std::filesystem::current_path());
         const ScopedVariable state("XDG_STATE_HOME", scratch.filePath("deep/state").toLocal8Bit());
         QString error;
         QVERIFY2(UserStateFolder::enter(&error), qPrintable(error));
@@ -104,7 +72,8 @@ private slots:
 
     void aFileWhereTheFolderBelongsIsAnErrorThatChangesNothing() {
         const QTemporaryDir scratch;
-        const ScopedCurrentFolder current;
+        // The test's working directory, back at its end.
+        const ScopedWorkingDirectory current(std::filesystem::current_path());
         QDir::setCurrent(scratch.path());
         QFile blocker(scratch.filePath("state"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));

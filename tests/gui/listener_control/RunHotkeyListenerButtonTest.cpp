@@ -14,6 +14,7 @@
 #include "AppUnderTest.h"
 #include "CapturedStdout.h"
 #include "KeyPresses.h"
+#include "ScopedVariable.h"
 #include "ScopedWorkingDirectory.h"
 #include "SmallFileSystem.h"
 #include "StateFolder.h"
@@ -27,6 +28,7 @@
 using namespace std::chrono_literals;
 using zelvar::gui::RunHotkeyListenerButton;
 using zelvar::gui::testing::AppUnderTest;
+using zelvar::gui::testing::ScopedVariable;
 using zelvar::testing::CapturedStdout;
 using zelvar::testing::ScopedWorkingDirectory;
 using zelvar::testing::SmallFileSystem;
@@ -122,10 +124,7 @@ private slots:
     // Started in a Wayland session, the listener works through XWayland, in X11 windows only:
     // the start's notice says so, and so does the listener, once, on its error output.
     void aStartOnWaylandSaysWhereTheHotkeyWorks() {
-        qputenv("WAYLAND_DISPLAY", "wayland-test");
-        struct Unset {
-            ~Unset() { qunsetenv("WAYLAND_DISPLAY"); }
-        } unset;
+        const ScopedVariable wayland("WAYLAND_DISPLAY", "wayland-test");
         Fixture fixture;
         fixture.folder.write("currentHotkey.txt", "ctrl + alt + s");
         fixture.start();
@@ -143,14 +142,8 @@ private slots:
 
     // sway: the listener's own layer reaches every window, and the notice is the plain one.
     void aStartOnSwaySaysNothingOfX11() {
-        qputenv("WAYLAND_DISPLAY", "wayland-test");
-        qputenv("SWAYSOCK", "/nonexistent/sway-ipc.sock");
-        struct Unset {
-            ~Unset() {
-                qunsetenv("WAYLAND_DISPLAY");
-                qunsetenv("SWAYSOCK");
-            }
-        } unset;
+        const ScopedVariable wayland("WAYLAND_DISPLAY", "wayland-test");
+        const ScopedVariable sway("SWAYSOCK", "/nonexistent/sway-ipc.sock");
         Fixture fixture;
         fixture.folder.write("currentHotkey.txt", "ctrl + alt + s");
         fixture.start();
