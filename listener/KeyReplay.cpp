@@ -172,21 +172,22 @@ private:
 
 std::size_t playableLength(const std::vector<LoggedKey>& log,
                            const std::set<PlatformKey>& modifierKeys) {
+    std::set<PlatformKey> open;  // keys pressed in the log whose release has not come yet
+    std::size_t length = 0;
     for (std::size_t index = 0; index < log.size(); ++index) {
         const LoggedKey& entry = log[index];
-        if (entry.typesText || !entry.down || modifierKeys.count(entry.key) > 0) {
-            continue;
+        if (!entry.typesText && modifierKeys.count(entry.key) == 0) {
+            if (entry.down) {
+                open.insert(entry.key);
+            } else {
+                open.erase(entry.key);
+            }
         }
-        const auto released =
-            std::find_if(log.begin() + static_cast<std::ptrdiff_t>(index) + 1, log.end(),
-                         [&](const LoggedKey& later) {
-                             return !later.typesText && !later.down && later.key == entry.key;
-                         });
-        if (released == log.end()) {
-            return index;
+        if (open.empty()) {
+            length = index + 1;
         }
     }
-    return log.size();
+    return length;
 }
 
 std::vector<ReplayStep> planKeyReplay(const KeyReplay& replay,

@@ -40,9 +40,11 @@ struct KeyReplay {
     std::optional<std::set<PlatformKey>> heldAfterText;
 };
 
-// How much of the log can go to the window while the keyboard is still ours: up to the first
-// press of a key that is not a modifier whose release has not come yet. Its release, when it
-// comes, then needs no second press (the window would type the character twice).
+// How much of the log can go to the window while the keyboard is still ours: the longest part
+// in which every key pressed, other than a modifier, is also let go. A release left for a later
+// replay would need a second press there (the keyboard lets the key go under our grab, and the
+// system takes no release of a key it holds up), and the window would type the character twice:
+// keys rolled over each other go together, once the last of them is up.
 std::size_t playableLength(const std::vector<LoggedKey>& log,
                            const std::set<PlatformKey>& modifierKeys);
 

@@ -10,8 +10,9 @@
 namespace zelvar::listener {
 namespace {
 
-const std::map<std::string, PlatformKey> kKeys = {{"ctrl", 37}, {"alt", 64}, {"shift", 50},
-                                                  {"w", 25},    {"b", 56},   {"N", 255}};
+const std::map<std::string, PlatformKey> kKeys = {
+    {"ctrl", 37}, {"alt", 64}, {"shift", 50}, {"w", 25}, {"b", 56},
+    {"l", 46},    {"i", 31},   {"c", 54},     {"h", 43}, {"N", 255}};
 
 std::string nameOf(PlatformKey key) {
     for (const auto& [name, code] : kKeys) {
@@ -138,7 +139,10 @@ TEST(PlayableLength, StopsAtAKeyStillHeld) {
     const std::set<PlatformKey> modifiers = keys("ctrl alt shift");
     EXPECT_EQ(playableLength(log("ß +w -w"), modifiers), 3u);
     EXPECT_EQ(playableLength(log("ß +w"), modifiers), 1u);
-    EXPECT_EQ(playableLength(log("ß +b +w -b"), modifiers), 2u);
+    // Keys rolled over each other go together, once the last of them is up.
+    EXPECT_EQ(playableLength(log("ß +b +w -b"), modifiers), 1u);
+    EXPECT_EQ(playableLength(log("ß +l +i -l +c -i"), modifiers), 1u);
+    EXPECT_EQ(playableLength(log("ß +l +i -l +c -i -c +h"), modifiers), 7u);
     // Modifiers go on while held: their release is no second character.
     EXPECT_EQ(playableLength(log("ß +shift +w -w"), modifiers), 4u);
     EXPECT_EQ(playableLength(log("-b ß"), modifiers), 2u);

@@ -712,6 +712,19 @@ const RhythmCase kRhythms[] = {
      "\xC3\x9F"
      "W",
      {XK_a}},
+    // Fast typists press the next letter before the last one is up, and so on through a word.
+    {"LettersRolledOverAfterTheHotkey",
+     "ctrl + alt + s",
+     "+Control_L +Alt_L +s -Alt_L -Control_L +l -s +i -l +c -i +h -c -h",
+     "\xC3\x9F"
+     "lich",
+     {XK_s}},
+    {"LettersRolledOverWhileTheListenerIsHeldUp",
+     "ctrl + alt + s",
+     "stop +Control_L +Alt_L +s -Alt_L -Control_L +l -s +i -l +c -i +h cont -c -h",
+     "\xC3\x9F"
+     "lich",
+     {XK_s}},
     {"TwoKeysListenerHeldUp",
      "ctrl + a + b",
      "stop +Control_L +a +b -b -a -Control_L +w -w cont",
