@@ -104,7 +104,15 @@ private:
             matchModifiers();
         }
         if (server_.count(key) == 0) {
-            press(key);  // let go meanwhile: the release needs it down
+            // Let go meanwhile, and the system takes no release of a key it holds up: a
+            // modifier goes down again for it. A character key would type its character twice:
+            // the window goes without that release, as it does when a key is let go while
+            // another program holds the keyboard.
+            if (!isModifier(key)) {
+                window_.erase(key);
+                return;
+            }
+            press(key);
         }
         if (isMenu(key) && menuAlone_) {
             tapNeutral();

@@ -104,6 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "+ctrl -ctrl +alt +N -N -alt ß +ctrl +alt +b -b -alt -ctrl"},
         // A key still held by the keyboard: let go first, so that its press is taken.
         ReplayCase{"KeyStillHeld", "", "w", "ß +w", "ß -w +w"},
+        // Pressed before the hotkey and let go after it, while the keyboard was ours: a press to
+        // carry its release would type it a second time.
+        ReplayCase{"KeyRolledOverIntoTheHotkey", "w", "", "ß -w", "ß"},
         ReplayCase{"TwoHotkeysInARow", "ctrl", "ctrl", "ß ß", "-ctrl ß +ctrl -ctrl ß +ctrl"},
         // Nothing fired (the press was given back): the keys alone, as typed.
         ReplayCase{"KeysAlone", "ctrl", "ctrl", "+b +w -b -w", "+b +w -b -w"},

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "NestedKeyboardServer.h"
 #include "ReceiverWindow.h"
 #include "StateFolder.h"
+#include "TypistModel.h"
 #include "XClientWatch.h"
 #include "XTestHands.h"
 
@@ -546,6 +548,63 @@ INSTANTIATE_TEST_SUITE_P(Keyboards, GroupsAndLevels,
                                                           XK_at}),
                          [](const auto& info) { return info.param.name; });
 
+// The characters of the presses that arrived, as text; modifiers and keys without symbols
+// type none.
+std::string textOf(const std::vector<Press>& events) {
+    std::string text;
+    for (const Press& event : events) {
+        if (event.released) {
+            continue;
+        }
+        if (event.keysym == XK_ssharp) {
+            text += "\xC3\x9F";
+        } else if (event.keysym >= XK_space && event.keysym <= XK_asciitilde) {
+            text += static_cast<char>(event.keysym);
+        }
+    }
+    return text;
+}
+
+// A window tracks its keys by their events: what it saw go down it must see go up, or it
+// takes the key for held. (It may see a key go up that it never saw go down: the ß needs a
+// modifier pressed meanwhile up, and the window gets that modifier's press after the ß.)
+std::string keysLeftDown(const std::vector<Press>& events) {
+    std::set<unsigned> down;
+    for (const Press& event : events) {
+        if (event.released) {
+            down.erase(event.keycode);
+        } else {
+            down.insert(event.keycode);
+        }
+    }
+    std::string left;
+    for (const unsigned keycode : down) {
+        left += " " + std::to_string(keycode);
+    }
+    return left;
+}
+
+// Programs open their menu bar when Alt goes down and up with no key between.
+bool loneAltTap(const std::vector<Press>& events) {
+    bool altDown = false;
+    bool keyBetween = false;
+    for (const Press& event : events) {
+        if (event.keysym == XK_Alt_L) {
+            if (!event.released) {
+                altDown = true;
+                keyBetween = false;
+            } else if (altDown && !keyBetween) {
+                return true;
+            } else {
+                altDown = false;
+            }
+        } else if (!event.released && altDown) {
+            keyBetween = true;
+        }
+    }
+    return false;
+}
+
 // Real keyboards report keys that change together in one report: two key events 0 to 3 ms apart
 // are ordinary typing. Each case is typed at several gaps between its events, and once with the
 // listener held up (stopped, as on a busy machine) while the keys are typed.
@@ -585,63 +644,6 @@ protected:
                 std::this_thread::sleep_for(gap);
             }
         }
-    }
-
-    // The characters of the presses that arrived, as text; modifiers and keys without symbols
-    // type none.
-    static std::string textOf(const std::vector<Press>& events) {
-        std::string text;
-        for (const Press& event : events) {
-            if (event.released) {
-                continue;
-            }
-            if (event.keysym == XK_ssharp) {
-                text += "\xC3\x9F";
-            } else if (event.keysym >= XK_space && event.keysym <= XK_asciitilde) {
-                text += static_cast<char>(event.keysym);
-            }
-        }
-        return text;
-    }
-
-    // A window tracks its keys by their events: what it saw go down it must see go up, or it
-    // takes the key for held. (It may see a key go up that it never saw go down: the ß needs a
-    // modifier pressed meanwhile up, and the window gets that modifier's press after the ß.)
-    static std::string keysLeftDown(const std::vector<Press>& events) {
-        std::set<unsigned> down;
-        for (const Press& event : events) {
-            if (event.released) {
-                down.erase(event.keycode);
-            } else {
-                down.insert(event.keycode);
-            }
-        }
-        std::string left;
-        for (const unsigned keycode : down) {
-            left += " " + std::to_string(keycode);
-        }
-        return left;
-    }
-
-    // Programs open their menu bar when Alt goes down and up with no key between.
-    static bool loneAltTap(const std::vector<Press>& events) {
-        bool altDown = false;
-        bool keyBetween = false;
-        for (const Press& event : events) {
-            if (event.keysym == XK_Alt_L) {
-                if (!event.released) {
-                    altDown = true;
-                    keyBetween = false;
-                } else if (altDown && !keyBetween) {
-                    return true;
-                } else {
-                    altDown = false;
-                }
-            } else if (!event.released && altDown) {
-                keyBetween = true;
-            }
-        }
-        return false;
     }
 };
 
@@ -739,6 +741,68 @@ INSTANTIATE_TEST_SUITE_P(Sweep, TypingRhythms,
                          [](const auto& info) {
                              return std::get<0>(info.param).name + "_" +
                                     std::to_string(std::get<1>(info.param).count()) + "ms";
+                         });
+
+// Real text typed by a typist model: the faster, the more keys rolled over each other, the ß
+// through the hotkey among the letters. The strokes go out 0 to 5 ms apart, so that the order is
+// the model's and the listener meets its keys as close together as a keyboard sends them.
+struct TypistCase {
+    std::string layout;
+    int wordsPerMinute;
+    unsigned seed;
+};
+
+void PrintTo(const TypistCase& typist, std::ostream* out) {
+    *out << typist.layout << " " << typist.wordsPerMinute << " wpm, seed " << typist.seed;
+}
+
+class TypedText : public ListenerKeyboardTest, public ::testing::WithParamInterface<TypistCase> {
+protected:
+    // No y or z: the text is the same on a German keyboard.
+    static constexpr const char* kText =
+        "Schlie\xC3\x9Flich sa\xC3\x9F er drau\xC3\x9F"
+        "en, wei\xC3\x9F und hei\xC3\x9F. Die Stra\xC3\x9F"
+        "e war gro\xC3\x9F, die Gaeste kamen spaet.";
+
+    void play(const std::vector<TypistStroke>& strokes, unsigned seed) {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> gap(0, 5);
+        for (const TypistStroke& stroke : strokes) {
+            const KeySym keysym = XStringToKeysym(stroke.key.c_str());
+            stroke.down ? press(keysym) : release(keysym);
+            std::this_thread::sleep_for(std::chrono::milliseconds(gap(random)));
+        }
+    }
+};
+
+TEST_P(TypedText, ArrivesExactlyAsTyped) {
+    const TypistCase& typist = GetParam();
+    ASSERT_TRUE(server->setLayout(typist.layout));
+    auto* listener = startListener("ctrl + alt + s");
+    TypistModel model(typist.wordsPerMinute, typist.seed);
+    const std::vector<TypistStroke> strokes = model.type(kText, "s");
+    if (typist.wordsPerMinute >= 140) {
+        EXPECT_GT(model.rolledOverShare(), 0.3);
+    }
+    play(strokes, typist.seed);
+    const auto& events = settle();
+    EXPECT_EQ(textOf(events), kText) << describe(events) << listener->errors();
+    EXPECT_FALSE(loneAltTap(events)) << describe(events);
+    // (What the window holds is not checked: a letter pressed before the hotkey and let go
+    // while the hotkey holds the keyboard loses its release to the grab, rather than arrive
+    // twice.)
+    EXPECT_TRUE(noXTestKeyDownWithin(500ms)) << heldByXTest() << describe(events);
+    EXPECT_TRUE(listener->running()) << listener->errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Typists, TypedText,
+                         ::testing::Values(TypistCase{"us", 40, 1}, TypistCase{"us", 90, 2},
+                                           TypistCase{"us", 140, 3}, TypistCase{"de", 90, 4},
+                                           TypistCase{"de", 140, 5}, TypistCase{"us", 140, 6}),
+                         [](const auto& info) {
+                             return info.param.layout + "_" +
+                                    std::to_string(info.param.wordsPerMinute) + "wpm_seed" +
+                                    std::to_string(info.param.seed);
                          });
 
 bool waitForErrors(ChildProgram& listener, const std::string& text) {
