@@ -11,4 +11,8 @@ std::string currentProcessIdText();
 // The program's arguments after its name, in UTF-8 whatever the system's code page.
 std::vector<std::string> programArguments(int argc, char** argv);
 
+// A terminal's job control (Ctrl+Z, a background job's output) does not stop the listener: a
+// listener stopped while its hotkey is pressed would hold every keyboard of the desktop.
+void ignoreTerminalStops();
+
 }  // namespace zelvar::listener

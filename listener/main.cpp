@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv) {
     using namespace zelvar::listener;
+    ignoreTerminalStops();
     const std::vector<std::string> arguments = programArguments(argc, argv);
     FileReportLines output(stdout);
     FileReportLines errors(stderr);

@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <csignal>
+
 #include "CurrentProcess.h"
 
 namespace zelvar::listener {
@@ -10,6 +12,12 @@ std::string currentProcessIdText() {
 
 std::vector<std::string> programArguments(int argc, char** argv) {
     return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+void ignoreTerminalStops() {
+    for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        std::signal(signal, SIG_IGN);
+    }
 }
 
 }  // namespace zelvar::listener

@@ -26,4 +26,7 @@ std::vector<std::string> programArguments(int, char**) {
     return arguments;
 }
 
+// Windows has no job-control stops.
+void ignoreTerminalStops() {}
+
 }  // namespace zelvar::listener

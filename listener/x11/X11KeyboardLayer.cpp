@@ -4,12 +4,17 @@
 #include <X11/Xlib-xcb.h>
 #include <X11/extensions/XTest.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "DesktopSession.h"
+#include "EndSignals.h"
 #include "HotkeyCombination.h"
 #include "ListenerFailure.h"
 #include "ReportText.h"
@@ -32,21 +37,30 @@ X11KeyboardLayer::X11KeyboardLayer(std::u32string typedCharacters, ReportLines& 
     : typedCharacters_(std::move(typedCharacters)), diagnostics_(diagnostics), reports_(reports) {}
 
 X11KeyboardLayer::~X11KeyboardLayer() {
-    if (display_ != nullptr) {
-        // Ended while holding the keyboard (a newer listener took over at this press): what was
-        // typed meanwhile still reaches the window.
-        if (owning_) {
-            text_.clear();  // a newer listener types for this press
-            ending_ = true;
-            play();
-        }
-        releaseKeysPressedForTheUser();
-        grabs_.reset();
-        handover_.reset();
-        typer_.reset();
-        physical_.stop();
-        XCloseDisplay(display_);
+    letGoOfTheKeyboard();
+}
+
+// Whatever ends the listener, the keyboard is left as the user holds it: what was typed while it
+// was ours still reaches the window, and no key stays down for XTest's keyboard (whose keys other
+// programs type through).
+void X11KeyboardLayer::letGoOfTheKeyboard() {
+    if (display_ == nullptr) {
+        return;
     }
+    // Ended while holding the keyboard (a newer listener took over at this press, or a signal
+    // came): what was typed meanwhile still reaches the window.
+    if (owning_) {
+        text_.clear();  // a newer listener types for this press; a signal ends before it
+        ending_ = true;
+        play();
+    }
+    releaseKeysPressedForTheUser();
+    grabs_.reset();
+    handover_.reset();
+    typer_.reset();
+    physical_.stop();
+    XCloseDisplay(display_);
+    display_ = nullptr;
 }
 
 void X11KeyboardLayer::connect() {
@@ -811,6 +825,8 @@ void X11KeyboardLayer::takeHotkey(const std::string& hotkey) {
     handover_->nameHotkey(hotkey);
     triggers_ = planHotkeyTriggers(parseHotkeyCombination(hotkey));
     arm(Arming::First);
+    // From here on keys may be ours: a polite end lets go of them first.
+    endSignals_ = std::make_unique<EndSignals>();
 }
 
 void X11KeyboardLayer::confirmTakeover() {
@@ -830,7 +846,7 @@ KeyboardWake X11KeyboardLayer::waitForHotkey() {
         if (owning_ && settleOwnedKeyboard()) {
             return {};
         }
-        XNextEvent(display_, &event);
+        nextEvent(event);
         if (event.type == KeyPress || event.type == KeyRelease) {
             if (owning_) {
                 lastMoment_.reset();
@@ -844,6 +860,26 @@ KeyboardWake X11KeyboardLayer::waitForHotkey() {
         }
         handleOther(event);
     }
+}
+
+// Waits for the display's next event. SIGTERM, SIGINT and SIGHUP end the listener here, between
+// two events, once it has let go of the keyboard.
+void X11KeyboardLayer::nextEvent(XEvent& event) {
+    while (XPending(display_) == 0) {
+        pollfd waits[] = {{ConnectionNumber(display_), POLLIN, 0},
+                          {endSignals_->descriptor(), POLLIN, 0}};
+        if (poll(waits, 2, -1) < 0 && errno != EINTR) {
+            throw ListenerFailure(kInternalFailure, std::string("cannot wait for the display: ") +
+                                                        std::strerror(errno));
+        }
+        if ((waits[1].revents & POLLIN) != 0) {
+            if (const int signal = endSignals_->take()) {
+                letGoOfTheKeyboard();
+                EndSignals::endBy(signal);
+            }
+        }
+    }
+    XNextEvent(display_, &event);
 }
 
 // A key event that came to us in the moment before we gave the keyboard back: the window never

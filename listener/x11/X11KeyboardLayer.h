@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EndSignals.h"
 #include "HotkeyTrigger.h"
 #include "KeyMatcher.h"
 #include "KeyReplay.h"
@@ -23,7 +24,7 @@
 namespace zelvar::listener {
 
 // The hotkey on an X11 display: synchronous passive grabs on the root window catch the press (so
-// the focused window never sees it), and XTest types the text. It blocks in XNextEvent while it
+// the focused window never sees it), and XTest types the text. It blocks in poll() while it
 // waits.
 class X11KeyboardLayer final : public KeyboardLayer {
 public:
@@ -42,6 +43,8 @@ private:
     enum class Arming { First, AfterKeyboardChange, AfterLending };
 
     void connect();
+    void letGoOfTheKeyboard();
+    void nextEvent(XEvent& event);
     void arm(Arming why);
     void drainKeyboardChanges();
     void rearmAfter(XEvent& change);
@@ -117,6 +120,7 @@ private:
     bool handedOver_ = false;           // a newer listener has taken over
     bool ending_ = false;               // the keyboard goes back for good
     std::optional<KeyboardWake> wake_;  // what ends the wait, other than a press
+    std::unique_ptr<EndSignals> endSignals_;
 };
 
 }  // namespace zelvar::listener

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -267,6 +268,46 @@ TEST_F(ListenerKeyboardTest, KeysPressedAgainGoUpWithTheUsersOwnAndBeforeTheList
 }
 
 // "ctrl + ctrl + s" wants both Control keys: with one, Ctrl+S is the window's, as typed.
+// Ended by a signal while the user holds the modifiers after a ß: those XTest pressed again for
+// the user go up first, since every program that types through XTest would get them.
+TEST_F(ListenerKeyboardTest, EndedBySignalWhileTheModifiersAreHeldItLeavesNoKeyDown) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        auto* listener = startListener("ctrl + alt + a");
+        press(XK_Control_L);
+        press(XK_Alt_L);
+        tap(XK_a);
+        waitForSharpS(1);
+        ASSERT_TRUE(eventually([&] { return !server->keysHeldByXTest().empty(); }, 1s))
+            << "typing pressed nothing again";
+        kill(listener->pid(), signal);
+        EXPECT_EQ(listener->waitForExit(5s), -signal) << listener->errors();
+        EXPECT_TRUE(noXTestKeyDownWithin(1s)) << heldByXTest();
+        release(XK_Alt_L);
+        release(XK_Control_L);
+        receiver->clear();
+    }
+}
+
+// Ctrl+Z in the listener's terminal: a stopped listener would freeze every keyboard at the next
+// press of its hotkey.
+TEST_F(ListenerKeyboardTest, AStopFromItsTerminalDoesNotStopIt) {
+    auto* listener = startListener("ctrl + alt + a");
+    for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        kill(listener->pid(), signal);
+    }
+    press(XK_Control_L);
+    press(XK_Alt_L);
+    tap(XK_a);
+    release(XK_Alt_L);
+    release(XK_Control_L);
+    tap(XK_b);
+    const auto& events = settle();
+    EXPECT_EQ(countKeysym(events, XK_ssharp), 1) << describe(events);
+    EXPECT_EQ(countKeysym(events, XK_b), 1) << describe(events);
+    EXPECT_TRUE(listener->running()) << listener->errors();
+}
+
 TEST_F(ListenerKeyboardTest, APartOfTheHotkeyReachesTheWindowAsTyped) {
     startListener("ctrl + ctrl + s");
     for (int round = 0; round < 3; ++round) {
