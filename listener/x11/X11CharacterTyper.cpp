@@ -1,6 +1,7 @@
 #include "X11CharacterTyper.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
@@ -11,13 +12,44 @@
 
 namespace zelvar::listener {
 
+namespace {
+
+// The key codes that listeners have given characters of their own, on the root window: another
+// listener's key for ß is no key of the layout either.
+constexpr const char* kTypingKeysProperty = "_ZELVAR_HOTKEY_TYPING_KEYS";
+
+}  // namespace
+
 X11CharacterTyper::X11CharacterTyper(Display* display, std::u32string characters)
-    : display_(display), characters_(std::move(characters)) {}
+    : display_(display),
+      characters_(std::move(characters)),
+      typingKeys_(XInternAtom(display, kTypingKeysProperty, False)) {}
+
+std::vector<KeyCode> X11CharacterTyper::keysGivenByListeners() const {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<KeyCode> keys;
+    if (XGetWindowProperty(display_, DefaultRootWindow(display_), typingKeys_, 0, 256, False,
+                           XA_INTEGER, &type, &format, &count, &after, &data) == Success &&
+        type == XA_INTEGER && format == 8 && data != nullptr) {
+        keys.assign(data, data + count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return keys;
+}
 
 bool X11CharacterTyper::prepare(const X11KeyboardMap& map) {
     keycodes_.clear();
-    // A key given a character earlier stays ours when the mapping is read again.
-    const std::vector<KeyCode> assignedBefore = std::move(assigned_);
+    // A key given a character earlier, by us or by another listener, stays no key of the
+    // layout when the mapping is read again.
+    std::vector<KeyCode> assignedBefore = std::move(assigned_);
+    const std::vector<KeyCode> givenByListeners = keysGivenByListeners();
+    assignedBefore.insert(assignedBefore.end(), givenByListeners.begin(), givenByListeners.end());
     assigned_.clear();
     bool changed = false;
     X11KeyboardMap current = map;
@@ -35,6 +67,12 @@ bool X11CharacterTyper::prepare(const X11KeyboardMap& map) {
             }
             XChangeKeyboardMapping(display_, keycode, 1, &keysym, 1);
             assigned_.push_back(keycode);
+            if (std::find(givenByListeners.begin(), givenByListeners.end(), keycode) ==
+                givenByListeners.end()) {
+                // Appended, so that listeners starting together lose none.
+                XChangeProperty(display_, DefaultRootWindow(display_), typingKeys_, XA_INTEGER, 8,
+                                PropModeAppend, &keycode, 1);
+            }
             XSync(display_, False);
             current = X11KeyboardMap::read(display_);
             changed = true;

@@ -33,14 +33,18 @@ public:
     // A key without symbols: its keystroke means nothing to anyone (0 when there is none).
     KeyCode neutralKeycode() const { return neutralKeycode_; }
 
-    // Whether the keycode is one this typer gave a character of its own: no key of the layout.
+    // Whether the keycode is one that this typer or another listener's gave a character of its
+    // own: no key of the layout.
     bool assigned(KeyCode keycode) const {
         return std::find(assigned_.begin(), assigned_.end(), keycode) != assigned_.end();
     }
 
 private:
+    std::vector<KeyCode> keysGivenByListeners() const;
+
     Display* display_;
     std::u32string characters_;
+    Atom typingKeys_;
     std::map<char32_t, KeyCode> keycodes_;
     std::vector<KeyCode> assigned_;
     KeyCode neutralKeycode_ = 0;  // carries no symbol: its keystroke means nothing to anyone

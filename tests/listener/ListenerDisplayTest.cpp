@@ -513,6 +513,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureBesideListener{"unknown_key", "ctrl + foo", {}, 4},
         FailureBesideListener{"key_not_on_the_layout", "ctrl + \xC3\xB6", {}, 4},
+        // The running listener has given ß a key of its own to type with: no key of the layout.
+        FailureBesideListener{"key_only_a_listener_types_with", "ctrl + alt + \xC3\x9F", {}, 4},
         FailureBesideListener{"no_display", "ctrl + alt + s", {{"DISPLAY", ":9876"}}, 3},
         FailureBesideListener{"in_use_by_another_program", "ctrl + alt + b", {}, 5, true},
         // Same hotkey: the keys are lent to it, and come back when it cannot record itself.
