@@ -349,7 +349,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "+h -h +e -e +Control_L +Alt_L +a -a -Alt_L -Control_L +w -w +o -o",
                    "k48 0068 k45 0065 00DF k57 0077 k4F 006F"},
         WineRhythm{"KeyRightAfterTheModifiersGo", "+Control_L +Alt_L +a -Alt_L -Control_L +w -a -w",
-                   "00DF k57 0077"}),
+                   "00DF k57 0077"},
+        // Fast typists press the next letter before the last one is up.
+        WineRhythm{"LettersRolledOverAfterTheHotkey",
+                   "+Control_L +Alt_L +a -Alt_L -Control_L +l -a +i -l +c -i +h -c -h",
+                   "00DF k4C 006C k49 0069 k43 0063 k48 0068"},
+        WineRhythm{"LetterRolledOverIntoTheHotkey",
+                   "+e +Control_L +Alt_L +a -e -a -Alt_L -Control_L", "k45 0065 00DF"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
