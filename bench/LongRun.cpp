@@ -6,7 +6,8 @@
 //
 // A press is lost when no ß arrives for it, doubled when more than one does; "other" counts the
 // keys that a listener should have kept from the window (the hotkey's own s, or anything else
-// but the modifiers and the key without symbols that keeps Alt's release from opening a menu).
+// but the modifiers and the key that does nothing (VoidSymbol) that keeps Alt's release from
+// opening a menu).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -47,7 +48,7 @@ void collect(Display* display, Clock::time_point until, bool stopAtSharpS, Count
                 if (stopAtSharpS) {
                     return;
                 }
-            } else if (keysym != NoSymbol && keysym != XK_Control_L && keysym != XK_Alt_L &&
+            } else if (keysym != XK_VoidSymbol && keysym != XK_Control_L && keysym != XK_Alt_L &&
                        keysym != XK_Meta_L) {
                 ++counts.other;
             }

@@ -34,7 +34,7 @@ struct KeyReplay {
     std::vector<LoggedKey> log;
     std::set<PlatformKey> modifierKeys;  // let go before the text is typed, pressed again after
     std::set<PlatformKey> menuKeys;      // Alt and Super: a press and release alone opens a menu
-    PlatformKey neutralKey = 0;          // a key without symbols; 0 when there is none
+    PlatformKey neutralKey = 0;          // a key that does nothing; 0 when there is none
     // The modifiers the user's keyboard holds once the text is out, when known: only those go
     // down again after it (and those the log lets go later).
     std::optional<std::set<PlatformKey>> heldAfterText;

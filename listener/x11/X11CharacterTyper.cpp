@@ -3,6 +3,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 
@@ -51,35 +52,43 @@ bool X11CharacterTyper::prepare(const X11KeyboardMap& map) {
     const std::vector<KeyCode> givenByListeners = keysGivenByListeners();
     assignedBefore.insert(assignedBefore.end(), givenByListeners.begin(), givenByListeners.end());
     assigned_.clear();
-    bool changed = false;
     X11KeyboardMap current = map;
-    for (const char32_t character : characters_) {
-        KeySym keysym = keysymForCharacter(character);
+    bool changed = false;
+    const auto keyTypingOnly = [&](KeySym keysym) -> KeyCode {
         KeyCode keycode = current.keycodeTypingOnly(keysym);
-        if (keycode != 0 && std::find(assignedBefore.begin(), assignedBefore.end(), keycode) !=
-                                assignedBefore.end()) {
-            assigned_.push_back(keycode);
+        if (keycode != 0) {
+            if (std::find(assignedBefore.begin(), assignedBefore.end(), keycode) !=
+                assignedBefore.end()) {
+                assigned_.push_back(keycode);
+            }
+            return keycode;
         }
+        keycode = current.unusedKeycode();
         if (keycode == 0) {
-            keycode = current.unusedKeycode();
-            if (keycode == 0) {
-                continue;  // reported when the character is typed
-            }
-            XChangeKeyboardMapping(display_, keycode, 1, &keysym, 1);
-            assigned_.push_back(keycode);
-            if (std::find(givenByListeners.begin(), givenByListeners.end(), keycode) ==
-                givenByListeners.end()) {
-                // Appended, so that listeners starting together lose none.
-                XChangeProperty(display_, DefaultRootWindow(display_), typingKeys_, XA_INTEGER, 8,
-                                PropModeAppend, &keycode, 1);
-            }
-            XSync(display_, False);
-            current = X11KeyboardMap::read(display_);
-            changed = true;
+            return 0;
         }
-        keycodes_[character] = keycode;
+        XChangeKeyboardMapping(display_, keycode, 1, &keysym, 1);
+        assigned_.push_back(keycode);
+        if (std::find(givenByListeners.begin(), givenByListeners.end(), keycode) ==
+            givenByListeners.end()) {
+            // Appended, so that listeners starting together lose none.
+            XChangeProperty(display_, DefaultRootWindow(display_), typingKeys_, XA_INTEGER, 8,
+                            PropModeAppend, &keycode, 1);
+        }
+        XSync(display_, False);
+        current = X11KeyboardMap::read(display_);
+        changed = true;
+        return keycode;
+    };
+    for (const char32_t character : characters_) {
+        // Without a key, reported when the character is typed.
+        if (const KeyCode keycode = keyTypingOnly(keysymForCharacter(character))) {
+            keycodes_[character] = keycode;
+        }
     }
-    neutralKeycode_ = current.unusedKeycode();
+    // The neutral key carries VoidSymbol, the symbol of keys that do nothing: X clients ignore
+    // it, and Wine, which drops the events of keys without symbols, still sees a keystroke.
+    neutralKeycode_ = keyTypingOnly(XK_VoidSymbol);
     return changed;
 }
 

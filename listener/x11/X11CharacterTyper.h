@@ -30,7 +30,7 @@ public:
     // One key event through XTest.
     void send(KeyCode keycode, bool down);
 
-    // A key without symbols: its keystroke means nothing to anyone (0 when there is none).
+    // A key that does nothing: its keystroke means nothing to anyone (0 when there is none).
     KeyCode neutralKeycode() const { return neutralKeycode_; }
 
     // Whether the keycode is one that this typer or another listener's gave a character of its
@@ -47,7 +47,7 @@ private:
     Atom typingKeys_;
     std::map<char32_t, KeyCode> keycodes_;
     std::vector<KeyCode> assigned_;
-    KeyCode neutralKeycode_ = 0;  // carries no symbol: its keystroke means nothing to anyone
+    KeyCode neutralKeycode_ = 0;  // carries VoidSymbol: its keystroke means nothing to anyone
 };
 
 }  // namespace zelvar::listener

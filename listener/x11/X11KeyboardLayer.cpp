@@ -445,7 +445,7 @@ void X11KeyboardLayer::takeKeyEventsBefore(const X11KeyboardMoment& moment,
 }
 
 void X11KeyboardLayer::consumeOwned(const XKeyEvent& key) {
-    // The key without symbols is only ever ours (an earlier replay's, overtaken by this press);
+    // The key that does nothing is only ever ours (an earlier replay's, overtaken by this press);
     // the replay puts it where it is needed.
     if (key.keycode == typer_->neutralKeycode()) {
         return;

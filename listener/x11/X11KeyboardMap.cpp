@@ -139,7 +139,7 @@ KeyCode X11KeyboardMap::keycodeTypingOnly(KeySym keysym) const {
 }
 
 KeyCode X11KeyboardMap::unusedKeycode() const {
-    for (std::size_t index = keys_.size(); index-- > 0;) {
+    for (std::size_t index = 0; index < keys_.size(); ++index) {
         bool empty = true;
         for (const auto& levels : keys_[index].groups) {
             for (const Level& level : levels) {

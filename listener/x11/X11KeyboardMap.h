@@ -33,7 +33,8 @@ public:
     // A keycode whose every keysym is `keysym`, or 0.
     KeyCode keycodeTypingOnly(KeySym keysym) const;
 
-    // The highest keycode with no keysym at all, or 0 when every keycode is taken.
+    // The lowest keycode with no keysym at all, or 0 when every keycode is taken. (Wine gives
+    // virtual keys to keycodes in ascending order until it has none left: a low one gets one.)
     KeyCode unusedKeycode() const;
 
 private:

@@ -127,7 +127,7 @@ protected:
                     << describe(presses);
                 continue;
             }
-            if (press.keysym == NoSymbol) {
+            if (press.keysym == XK_VoidSymbol) {
                 continue;  // the keystroke that keeps Alt's release from opening a menu
             }
             EXPECT_NE(press.keycode, trigger)

@@ -49,7 +49,7 @@ TEST_P(ListenerSoak, EveryPressGivesExactlyOneSharpS) {
         for (const auto& press : presses) {
             if (press.keysym == XK_ssharp) {
                 ++sharpS;
-            } else if (press.keysym == NoSymbol) {
+            } else if (press.keysym == XK_VoidSymbol) {
                 ++neutral;
             } else if (press.keysym != XK_Control_L && press.keysym != XK_Alt_L) {
                 ++wrong;  // the hotkey's own key, or anything else

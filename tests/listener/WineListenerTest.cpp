@@ -265,6 +265,26 @@ TEST_F(WineListenerTest, AFailedStartLeavesTheRunningListenerTyping) {
 
 // The key orders of fingers at 0 to 5 ms apart, as the hook is given them: each arrives whole,
 // in order, with nothing of the hotkey's key, no menu and no modifier left down.
+// The Linux listener, with a Windows program under Wine in the focus: Wine reads the X key codes
+// through a table of its own.
+TEST_F(WineListenerTest, TheLinuxListenerTypesIntoAWindowsProgram) {
+    ChildProgram listener(zelvar::testing::listenerProgram(), {"ctrl + alt + a"}, folder_.root());
+    ASSERT_TRUE(listener.waitForOutput("Listening for hotkey", 1, 10s)) << listener.errors();
+    startReceiver();
+    for (int press = 1; press <= 3; ++press) {
+        hands_.press(XK_Control_L);
+        hands_.press(XK_Alt_L);
+        hands_.tap(XK_a);
+        hands_.release(XK_Alt_L);
+        hands_.release(XK_Control_L);
+        hands_.tap(XK_b);
+        EXPECT_TRUE(receives("char 0062", press)) << receiver_->output();
+    }
+    EXPECT_EQ(received("char 00DF"), 3) << receiver_->output();
+    EXPECT_EQ(received("menu opened"), 0) << receiver_->output();
+    EXPECT_TRUE(listener.running()) << listener.errors();
+}
+
 struct WineRhythm {
     const char* name;
     const char* script;    // "+Control_L -a ...": presses and releases

@@ -41,7 +41,7 @@ ListenerRunResult pressUnderListener(const std::string& hotkey,
         for (const auto& press : receiver.collectFor(300ms)) {
             if (press.keysym == XK_ssharp) {
                 ++result.sharpS;
-            } else if (press.keysym == NoSymbol) {
+            } else if (press.keysym == XK_VoidSymbol) {
                 continue;  // the keystroke that keeps Alt's release from opening a menu
             } else if (press.keysym == keysyms.back()) {
                 ++result.lastKey;
