@@ -268,21 +268,41 @@ TEST_F(WineListenerTest, AFailedStartLeavesTheRunningListenerTyping) {
 // The Linux listener, with a Windows program under Wine in the focus: Wine reads the X key codes
 // through a table of its own.
 TEST_F(WineListenerTest, TheLinuxListenerTypesIntoAWindowsProgram) {
-    ChildProgram listener(zelvar::testing::listenerProgram(), {"ctrl + alt + a"}, folder_.root());
-    ASSERT_TRUE(listener.waitForOutput("Listening for hotkey", 1, 10s)) << listener.errors();
-    startReceiver();
-    for (int press = 1; press <= 3; ++press) {
+    // Started before Wine, or after it: Wine then reads the keyboard's mapping anew.
+    for (const bool listenerFirst : {true, false}) {
+        SCOPED_TRACE(listenerFirst ? "listener started first" : "Windows program started first");
+        StateFolder folder;
+        if (!listenerFirst) {
+            startReceiver();
+        }
+        ChildProgram listener(zelvar::testing::listenerProgram(), {"ctrl + alt + a"},
+                              folder.root());
+        ASSERT_TRUE(listener.waitForOutput("Listening for hotkey", 1, 10s)) << listener.errors();
+        if (listenerFirst) {
+            startReceiver();
+        }
+        // "straße": nothing went into a menu.
+        for (const KeySym key : {XK_s, XK_t, XK_r, XK_a}) {
+            hands_.tap(key);
+        }
         hands_.press(XK_Control_L);
         hands_.press(XK_Alt_L);
         hands_.tap(XK_a);
         hands_.release(XK_Alt_L);
         hands_.release(XK_Control_L);
-        hands_.tap(XK_b);
-        EXPECT_TRUE(receives("char 0062", press)) << receiver_->output();
+        hands_.tap(XK_e);
+        EXPECT_TRUE(receives("char 0065", 1)) << receiver_->output();
+        std::istringstream lines(receiver_->output());
+        std::string characters;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("char ", 0) == 0) {
+                characters += line.substr(5, 4) + " ";
+            }
+        }
+        EXPECT_EQ(characters, "0073 0074 0072 0061 00DF 0065 ") << receiver_->output();
+        EXPECT_EQ(received("menu opened"), 0) << receiver_->output();
+        EXPECT_TRUE(listener.running()) << listener.errors();
     }
-    EXPECT_EQ(received("char 00DF"), 3) << receiver_->output();
-    EXPECT_EQ(received("menu opened"), 0) << receiver_->output();
-    EXPECT_TRUE(listener.running()) << listener.errors();
 }
 
 struct WineRhythm {
