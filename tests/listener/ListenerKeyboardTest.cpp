@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ChildProgram.h"
+#include "DisplayKeys.h"
 #include "Eventually.h"
 #include "NestedKeyboardServer.h"
 #include "ReceiverWindow.h"
@@ -797,37 +798,49 @@ void PrintTo(const TypistCase& typist, std::ostream* out) {
     *out << typist.layout << " " << typist.wordsPerMinute << " wpm, seed " << typist.seed;
 }
 
-class TypedText : public ListenerKeyboardTest, public ::testing::WithParamInterface<TypistCase> {
-protected:
-    // No y or z: the text is the same on a German keyboard.
-    static constexpr const char* kText =
-        "Schlie\xC3\x9Flich sa\xC3\x9F er drau\xC3\x9F"
-        "en, wei\xC3\x9F und hei\xC3\x9F. Die Stra\xC3\x9F"
-        "e war gro\xC3\x9F, die Gaeste kamen spaet.";
+// No y or z: the text is the same on a German keyboard.
+constexpr const char* kTypistText =
+    "Schlie\xC3\x9Flich sa\xC3\x9F er drau\xC3\x9F"
+    "en, wei\xC3\x9F und hei\xC3\x9F. Die Stra\xC3\x9F"
+    "e war gro\xC3\x9F, die Gaeste kamen spaet.";
 
-    void play(const std::vector<TypistStroke>& strokes, unsigned seed) {
-        std::mt19937 random(seed);
-        std::uniform_int_distribution<int> gap(0, 5);
-        for (const TypistStroke& stroke : strokes) {
-            const KeySym keysym = XStringToKeysym(stroke.key.c_str());
-            stroke.down ? press(keysym) : release(keysym);
-            std::this_thread::sleep_for(std::chrono::milliseconds(gap(random)));
-        }
+void playTypist(XTestHands& hands, const std::vector<TypistStroke>& strokes, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> gap(0, 5);
+    for (const TypistStroke& stroke : strokes) {
+        const KeySym keysym = XStringToKeysym(stroke.key.c_str());
+        stroke.down ? hands.press(keysym) : hands.release(keysym);
+        std::this_thread::sleep_for(std::chrono::milliseconds(gap(random)));
     }
-};
+    hands.sync();
+}
+
+std::vector<TypistStroke> typistStrokes(const TypistCase& typist) {
+    TypistModel model(typist.wordsPerMinute, typist.seed);
+    std::vector<TypistStroke> strokes = model.type(kTypistText, "s");
+    if (typist.wordsPerMinute >= 140) {
+        EXPECT_GT(model.rolledOverShare(), 0.3);
+    }
+    return strokes;
+}
+
+std::string typistName(const ::testing::TestParamInfo<TypistCase>& info) {
+    return info.param.layout + "_" + std::to_string(info.param.wordsPerMinute) + "wpm_seed" +
+           std::to_string(info.param.seed);
+}
+
+const TypistCase kTypists[] = {{"us", 40, 1}, {"us", 90, 2},  {"us", 140, 3},
+                               {"de", 90, 4}, {"de", 140, 5}, {"us", 140, 6}};
+
+class TypedText : public ListenerKeyboardTest, public ::testing::WithParamInterface<TypistCase> {};
 
 TEST_P(TypedText, ArrivesExactlyAsTyped) {
     const TypistCase& typist = GetParam();
     ASSERT_TRUE(server->setLayout(typist.layout));
     auto* listener = startListener("ctrl + alt + s");
-    TypistModel model(typist.wordsPerMinute, typist.seed);
-    const std::vector<TypistStroke> strokes = model.type(kText, "s");
-    if (typist.wordsPerMinute >= 140) {
-        EXPECT_GT(model.rolledOverShare(), 0.3);
-    }
-    play(strokes, typist.seed);
+    playTypist(*hands, typistStrokes(typist), typist.seed);
     const auto& events = settle();
-    EXPECT_EQ(textOf(events), kText) << describe(events) << listener->errors();
+    EXPECT_EQ(textOf(events), kTypistText) << describe(events) << listener->errors();
     EXPECT_FALSE(loneAltTap(events)) << describe(events);
     // (What the window holds is not checked: a letter pressed before the hotkey and let go
     // while the hotkey holds the keyboard loses its release to the grab, rather than arrive
@@ -836,15 +849,52 @@ TEST_P(TypedText, ArrivesExactlyAsTyped) {
     EXPECT_TRUE(listener->running()) << listener->errors();
 }
 
-INSTANTIATE_TEST_SUITE_P(Typists, TypedText,
-                         ::testing::Values(TypistCase{"us", 40, 1}, TypistCase{"us", 90, 2},
-                                           TypistCase{"us", 140, 3}, TypistCase{"de", 90, 4},
-                                           TypistCase{"de", 140, 5}, TypistCase{"us", 140, 6}),
-                         [](const auto& info) {
-                             return info.param.layout + "_" +
-                                    std::to_string(info.param.wordsPerMinute) + "wpm_seed" +
-                                    std::to_string(info.param.seed);
-                         });
+INSTANTIATE_TEST_SUITE_P(Typists, TypedText, ::testing::ValuesIn(kTypists), typistName);
+
+// The same typists on the outer display's own keyboard device ("Xvfb keyboard"), a keyboard of
+// the server's own that is not XTest's, as a person's is.
+class TypedOnTheDisplaysKeyboard : public ::testing::TestWithParam<TypistCase> {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "these tests need an X display";
+        hands = std::make_unique<XTestHands>(nullptr, XTestHands::Keyboard::Display);
+        ASSERT_TRUE(hands->setLayout(GetParam().layout));
+        receiver = std::make_unique<ReceiverWindow>();
+    }
+    void TearDown() override {
+        if (listener) {
+            const pid_t pid = listener->pid();
+            listener.reset();
+            EXPECT_TRUE(waitUntilXClientGone(pid, 5s));
+        }
+        hands->setLayout("us");
+    }
+
+    StateFolder folder;
+    std::unique_ptr<XTestHands> hands;
+    std::unique_ptr<ReceiverWindow> receiver;
+    std::unique_ptr<ChildProgram> listener;
+};
+
+TEST_P(TypedOnTheDisplaysKeyboard, ArrivesExactlyAsTyped) {
+    const TypistCase& typist = GetParam();
+    listener = std::make_unique<ChildProgram>(
+        listenerProgram(), std::vector{std::string("ctrl + alt + s")}, folder.root());
+    ASSERT_TRUE(listener->waitForOutput("Listening for hotkey", 1, 5s)) << listener->errors();
+    receiver->focus();
+    playTypist(*hands, typistStrokes(typist), typist.seed);
+    receiver->collectFor(200ms);
+    const auto& events = receiver->keyEvents();
+    EXPECT_EQ(textOf(events), kTypistText) << describe(events) << listener->errors();
+    EXPECT_FALSE(loneAltTap(events)) << describe(events);
+    const std::string display = std::getenv("DISPLAY");
+    EXPECT_TRUE(eventually([&] { return keysHeldByXTest(display).empty(); }, 500ms, 5ms));
+    EXPECT_TRUE(eventually([&] { return !anyModifierDown(display); }, 500ms, 5ms));
+    EXPECT_TRUE(listener->running()) << listener->errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Typists, TypedOnTheDisplaysKeyboard, ::testing::ValuesIn(kTypists),
+                         typistName);
 
 bool waitForErrors(ChildProgram& listener, const std::string& text) {
     return eventually([&] { return listener.errors().find(text) != std::string::npos; }, 5s);

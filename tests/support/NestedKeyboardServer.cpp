@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "DisplayKeys.h"
 #include "OpenDisplay.h"
 #include "WindowTitled.h"
 
@@ -119,60 +120,11 @@ void NestedKeyboardServer::lockGroup(unsigned group) {
 }
 
 bool NestedKeyboardServer::anyModifierDown() {
-    Display* nested = openTestDisplay(name());
-    char keys[32] = {};
-    XQueryKeymap(nested, keys);
-    XModifierKeymap* map = XGetModifierMapping(nested);
-    bool down = false;
-    // Lock (Caps Lock) and the Num Lock modifier are states, not held keys: only the others.
-    for (const int modifier : {ShiftMapIndex, ControlMapIndex, Mod1MapIndex, Mod4MapIndex}) {
-        for (int index = 0; index < map->max_keypermod; ++index) {
-            const KeyCode code = map->modifiermap[modifier * map->max_keypermod + index];
-            down = down || (code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0);
-        }
-    }
-    XFreeModifiermap(map);
-    XkbStateRec state{};
-    XkbGetState(nested, XkbUseCoreKbd, &state);
-    down = down || (state.base_mods & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask)) != 0;
-    XCloseDisplay(nested);
-    return down;
+    return zelvar::testing::anyModifierDown(name());
 }
 
 std::vector<KeyCode> NestedKeyboardServer::keysHeldByXTest() {
-    Display* nested = openTestDisplay(name());
-    std::vector<KeyCode> held;
-    int count = 0;
-    XDeviceInfo* devices = XListInputDevices(nested, &count);
-    for (int index = 0; index < count; ++index) {
-        if (std::string(devices[index].name) != "Virtual core XTEST keyboard") {
-            continue;
-        }
-        XDevice* device = XOpenDevice(nested, devices[index].id);
-        XDeviceState* state = device != nullptr ? XQueryDeviceState(nested, device) : nullptr;
-        const auto* entry = state != nullptr ? reinterpret_cast<const char*>(state->data) : nullptr;
-        for (int kind = 0; state != nullptr && kind < state->num_classes; ++kind) {
-            const auto* inputClass = reinterpret_cast<const XInputClass*>(entry);
-            if (inputClass->c_class == KeyClass) {
-                const auto* keys = reinterpret_cast<const XKeyState*>(entry);
-                for (int keycode = 0; keycode < 256; ++keycode) {
-                    if ((keys->keys[keycode / 8] & (1 << (keycode % 8))) != 0) {
-                        held.push_back(static_cast<KeyCode>(keycode));
-                    }
-                }
-            }
-            entry += inputClass->length;
-        }
-        if (state != nullptr) {
-            XFreeDeviceState(state);
-        }
-        if (device != nullptr) {
-            XCloseDevice(nested, device);
-        }
-    }
-    XFreeDeviceList(devices);
-    XCloseDisplay(nested);
-    return held;
+    return zelvar::testing::keysHeldByXTest(name());
 }
 
 }  // namespace zelvar::testing

@@ -2,6 +2,7 @@
 
 #include "OpenDisplay.h"
 
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
@@ -11,16 +12,51 @@
 
 namespace zelvar::testing {
 
-XTestHands::XTestHands(const char* displayName)
+XTestHands::XTestHands(const char* displayName, Keyboard keyboard)
     : displayName_(displayName != nullptr ? displayName : ""),
-      display_(openTestDisplay(displayName)) {
+      display_(openTestDisplay(displayName)),
+      keyboard_(keyboard) {
     if (display_ == nullptr) {
         throw std::runtime_error("XTestHands: no X display");
     }
+    openKeyboard();
 }
 
 XTestHands::~XTestHands() {
+    if (device_ != nullptr) {
+        XCloseDevice(display_, device_);
+    }
     XCloseDisplay(display_);
+}
+
+// The first keyboard of the display that is not XTest's.
+void XTestHands::openKeyboard() {
+    if (keyboard_ != Keyboard::Display) {
+        return;
+    }
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
+    int id = -1;
+    for (int index = 0; index < count && id < 0; ++index) {
+        if (devices[index].use == XISlaveKeyboard &&
+            std::string(devices[index].name).find("XTEST") == std::string::npos) {
+            id = devices[index].deviceid;
+        }
+    }
+    XIFreeDeviceInfo(devices);
+    device_ = id >= 0 ? XOpenDevice(display_, static_cast<XID>(id)) : nullptr;
+    if (device_ == nullptr) {
+        throw std::runtime_error("XTestHands: the display has no keyboard of its own");
+    }
+}
+
+void XTestHands::send(KeyCode keycode, bool down) {
+    if (device_ != nullptr) {
+        XTestFakeDeviceKeyEvent(display_, device_, keycode, down ? True : False, nullptr, 0,
+                                CurrentTime);
+    } else {
+        XTestFakeKeyEvent(display_, keycode, down ? True : False, CurrentTime);
+    }
 }
 
 KeyCode XTestHands::keycodeOf(KeySym keysym) const {
@@ -32,21 +68,21 @@ KeyCode XTestHands::keycodeOf(KeySym keysym) const {
 }
 
 void XTestHands::press(KeySym keysym) {
-    XTestFakeKeyEvent(display_, keycodeOf(keysym), True, CurrentTime);
+    send(keycodeOf(keysym), true);
     XFlush(display_);
 }
 
 void XTestHands::release(KeySym keysym) {
-    XTestFakeKeyEvent(display_, keycodeOf(keysym), False, CurrentTime);
+    send(keycodeOf(keysym), false);
     XFlush(display_);
 }
 
 void XTestHands::pressTogether(const std::vector<KeySym>& keysyms) {
     for (const KeySym keysym : keysyms) {
-        XTestFakeKeyEvent(display_, keycodeOf(keysym), True, CurrentTime);
+        send(keycodeOf(keysym), true);
     }
     for (auto it = keysyms.rbegin(); it != keysyms.rend(); ++it) {
-        XTestFakeKeyEvent(display_, keycodeOf(*it), False, CurrentTime);
+        send(keycodeOf(*it), false);
     }
     sync();
 }
@@ -96,11 +132,16 @@ bool XTestHands::setLayout(const std::string& layout) {
                                 "-layout " + layout;
     const bool changed = std::system(command.c_str()) == 0;
     // A fresh connection reads the new mapping; this one never reads its notifications.
+    if (device_ != nullptr) {
+        XCloseDevice(display_, device_);
+        device_ = nullptr;
+    }
     XCloseDisplay(display_);
     display_ = openTestDisplay(displayName_.empty() ? nullptr : displayName_.c_str());
     if (display_ == nullptr) {
         throw std::runtime_error("XTestHands: lost the X display");
     }
+    openKeyboard();
     return changed;
 }
 

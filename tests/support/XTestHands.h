@@ -1,17 +1,22 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput.h>
 
 #include <string>
 #include <vector>
 
 namespace zelvar::testing {
 
-// The user's hands: physical key presses through XTest.
+// The user's hands: key presses through XTest, on XTest's own keyboard or, as a person's, on the
+// display's own keyboard device ("Xvfb keyboard"), whose keys the server takes as a real
+// keyboard's: programs that tell the keyboards apart (XInput 2) see them as the user's.
 class XTestHands {
 public:
+    enum class Keyboard { XTest, Display };
+
     // On $DISPLAY, or on the display of that name.
-    explicit XTestHands(const char* displayName = nullptr);
+    explicit XTestHands(const char* displayName = nullptr, Keyboard keyboard = Keyboard::XTest);
     ~XTestHands();
     XTestHands(const XTestHands&) = delete;
     XTestHands& operator=(const XTestHands&) = delete;
@@ -42,8 +47,13 @@ public:
     void sync();
 
 private:
+    void openKeyboard();
+    void send(KeyCode keycode, bool down);
+
     std::string displayName_;
     Display* display_;
+    Keyboard keyboard_;
+    XDevice* device_ = nullptr;  // the display's keyboard, with Keyboard::Display
 };
 
 }  // namespace zelvar::testing
