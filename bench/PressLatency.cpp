@@ -1,11 +1,17 @@
 // Press-to-character latency on an X display, a hotkey's against a plain key's in the same run:
 // the two alternate, so that both see the same load. For each hotkey press the hotkey's other
 // keys go down, then the clock starts as XTest taps the last key, and stops when the expected
-// character reaches the receiver; a plain key is one tap. Prints one line per press, "floor <µs>"
-// or "hotkey <µs>".
+// character reaches the receiver; a plain key is one tap. Right after the hotkey's keys are up,
+// the plain key is tapped once more and timed: the key a typist types next. Prints one line per
+// press, "floor <µs>", "hotkey <µs>" or "after <µs>".
 //
-//   press_latency <pairs> <plain keysym> <expected keysym> <hotkey keysym>... [-- <receiver>...]
+//   press_latency <pairs> [--display-keyboard] <plain keysym> <expected keysym>
+//                 <hotkey keysym>... [-- <receiver>...]
 //   e.g. press_latency 500 a ssharp Control_L Alt_L s
+//
+// With --display-keyboard the keys go down on the display's own keyboard device (Xvfb's), as a
+// person's do, rather than on XTest's: a listener that tells the keyboards apart sees them as
+// the user's, and its costs for a user's keyboard are measured.
 //
 // The receiver is a window of the tool's own, which reads the characters from its key events;
 // or, after "--", a program that opens a window titled "receiver", prints "ready" and then
@@ -13,11 +19,14 @@
 // Expected characters are Latin-1 there.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -27,6 +36,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "WindowTitled.h"
@@ -202,38 +212,101 @@ private:
     std::string pending_;
 };
 
+// The keys go down on XTest's keyboard, or on the display's own.
+class Keys {
+public:
+    Keys(Display* display, bool displayKeyboard) : display_(display) {
+        if (!displayKeyboard) {
+            return;
+        }
+        int count = 0;
+        XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
+        for (int index = 0; index < count && device_ == nullptr; ++index) {
+            if (devices[index].use == XISlaveKeyboard &&
+                std::strstr(devices[index].name, "XTEST") == nullptr) {
+                device_ = XOpenDevice(display, static_cast<XID>(devices[index].deviceid));
+            }
+        }
+        XIFreeDeviceInfo(devices);
+        if (device_ == nullptr) {
+            std::fprintf(stderr, "press_latency: the display has no keyboard of its own\n");
+            std::exit(1);
+        }
+    }
+
+    void send(KeyCode keycode, bool down) {
+        if (device_ != nullptr) {
+            XTestFakeDeviceKeyEvent(display_, device_, keycode, down ? True : False, nullptr, 0,
+                                    CurrentTime);
+        } else {
+            XTestFakeKeyEvent(display_, keycode, down ? True : False, CurrentTime);
+        }
+    }
+
+private:
+    Display* display_;
+    XDevice* device_ = nullptr;
+};
+
+long long microsecondsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+}
+
+struct PressTimes {
+    std::optional<long long> character;  // the tap of the last key to its character
+    std::optional<long long> after;      // the plain key tapped right after the keys are up
+};
+
 // One press: the held keys down, a quick tap of the last key timed to the character's arrival,
-// the held keys up. A tap as a person's: a program that grabs the key has it to itself until it
-// comes up again.
-std::optional<long long> timePress(Display* display, Receiver& receiver,
-                                   const std::vector<KeyCode>& keys, KeySym expected) {
+// the held keys up; then, when `after` is given, a tap of that key timed to its character. A tap
+// as a person's: a program that grabs the key has it to itself until it comes up again.
+PressTimes timePress(Display* display, Keys& keys, Receiver& receiver,
+                     const std::vector<KeyCode>& pressed, KeySym expected,
+                     std::optional<std::pair<KeyCode, KeySym>> after = std::nullopt) {
+    PressTimes times;
     receiver.focus();
-    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
-        XTestFakeKeyEvent(display, keys[i], True, CurrentTime);
+    for (std::size_t i = 0; i + 1 < pressed.size(); ++i) {
+        keys.send(pressed[i], true);
     }
     receiver.settle();
     const auto start = Clock::now();
-    XTestFakeKeyEvent(display, keys.back(), True, CurrentTime);
-    XTestFakeKeyEvent(display, keys.back(), False, CurrentTime);
+    keys.send(pressed.back(), true);
+    keys.send(pressed.back(), false);
     XFlush(display);
-    const bool arrived = receiver.waitFor(expected, milliseconds(2000));
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-    for (auto key = keys.rbegin() + 1; key != keys.rend(); ++key) {
-        XTestFakeKeyEvent(display, *key, False, CurrentTime);
+    if (receiver.waitFor(expected, milliseconds(2000))) {
+        times.character = microsecondsSince(start);
+    }
+    for (auto key = pressed.rbegin() + 1; key != pressed.rend(); ++key) {
+        keys.send(*key, false);
+    }
+    if (after && times.character) {
+        const auto next = Clock::now();
+        keys.send(after->first, true);
+        keys.send(after->first, false);
+        XFlush(display);
+        if (receiver.waitFor(after->second, milliseconds(2000))) {
+            times.after = microsecondsSince(next);
+        }
     }
     receiver.settle();
     // Steady pace, and time for a listener to finish with the press.
     std::this_thread::sleep_for(milliseconds(5));
-    if (!arrived) {
-        return std::nullopt;
-    }
-    return static_cast<long long>(elapsed);
+    return times;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The option may stand anywhere before the receiver's command.
+    bool displayKeyboard = false;
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--display-keyboard") == 0) {
+            displayKeyboard = true;
+            std::copy(argv + i + 1, argv + argc + 1, argv + i);
+            --argc;
+            break;
+        }
+    }
     if (argc < 5) {
         std::fprintf(stderr,
                      "usage: press_latency <pairs> <plain keysym> <expected keysym> "
@@ -266,18 +339,24 @@ int main(int argc, char** argv) {
         receiver = std::make_unique<OwnWindow>(display);
     }
 
+    Keys keys(display, displayKeyboard);
     int lostFloor = 0;
     int lostHotkey = 0;
     for (int pair = 0; pair < pairs; ++pair) {
-        if (const auto floor = timePress(display, *receiver, plainKey, plain)) {
+        if (const auto floor = timePress(display, keys, *receiver, plainKey, plain).character) {
             std::printf("floor %lld\n", *floor);
         } else {
             ++lostFloor;
         }
-        if (const auto press = timePress(display, *receiver, hotkey, expected)) {
-            std::printf("hotkey %lld\n", *press);
+        const PressTimes press = timePress(display, keys, *receiver, hotkey, expected,
+                                           std::pair{plainKey.front(), plain});
+        if (press.character) {
+            std::printf("hotkey %lld\n", *press.character);
         } else {
             ++lostHotkey;
+        }
+        if (press.after) {
+            std::printf("after %lld\n", *press.after);
         }
     }
     std::fflush(stdout);

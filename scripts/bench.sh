@@ -39,7 +39,8 @@ peak_kib() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
 
 # Three rounds of `presses` pairs, each pair a plain key (the floor) and then the hotkey, into the
-# same window: both see the same load. Per round: floor and hotkey p50 and p99 and their ratios.
+# same window: both see the same load. Per round: floor and hotkey p50 and p99 and their ratios,
+# then the same for the plain key typed right after the hotkey's keys are up.
 measure_latency() {
     local name=$1
     shift
@@ -47,7 +48,9 @@ measure_latency() {
         "$bench/press_latency" "$presses" "$@" >"$work/$name-$round" 2>>"$work/lost-$name"
         read -r fp50 fp99 < <(percentiles floor "$work/$name-$round")
         read -r hp50 hp99 < <(percentiles hotkey "$work/$name-$round")
-        echo "$fp50 $fp99 $hp50 $hp99 $(ratio "$hp50" "$fp50") $(ratio "$hp99" "$fp99")"
+        read -r ap50 ap99 < <(percentiles after "$work/$name-$round")
+        echo "$fp50 $fp99 $hp50 $hp99 $(ratio "$hp50" "$fp50") $(ratio "$hp99" "$fp99")" \
+            "$ap50 $ap99 $(ratio "$ap50" "$fp50") $(ratio "$ap99" "$fp99")"
     done >"$work/$name-rounds"
 }
 # Column `n` of a measurement's rounds: the median, and the spread as "lowest–highest".
@@ -61,6 +64,9 @@ lost() { awk '{h += $2; f += $8} END {print h + 0 " of the hotkey presses, " f +
 quorvel=$!
 sleep 1
 measure_latency quorvel a ssharp Control_L Alt_L s
+# The same with the hands on the display's own keyboard device, as a person's: the listener tells
+# it from XTest's and treats its keys as the user's.
+measure_latency quorvel-keyboard --display-keyboard a ssharp Control_L Alt_L s
 kill "$quorvel"; wait "$quorvel" 2>/dev/null || true
 
 printf 'ctrl + alt + s\n    xdotool key ssharp\n' >"$work/sxhkdrc"
@@ -126,11 +132,17 @@ row() {  # label, name, column of the hotkey, column of the floor, column of the
 }
 row "press-to-ß latency p50, µs, quorvel ($rounds)" quorvel 3 1 5
 row "press-to-ß latency p99, µs, quorvel" quorvel 4 2 6
+row "press-to-ß latency p50, µs, quorvel, hands on the display's keyboard" quorvel-keyboard 3 1 5
+row "press-to-ß latency p99, µs, quorvel, hands on the display's keyboard" quorvel-keyboard 4 2 6
+row "the plain key right after the ß, p50, µs, quorvel" quorvel 7 1 9
+row "the plain key right after the ß, p99, µs, quorvel" quorvel 8 2 10
+row "the plain key right after the ß, p50, µs, quorvel, hands on the display's keyboard" quorvel-keyboard 7 1 9
+row "the plain key right after the ß, p99, µs, quorvel, hands on the display's keyboard" quorvel-keyboard 8 2 10
 row "press-to-ß latency p50, µs, sxhkd + xdotool" sxhkd 3 1 5
 row "press-to-ß latency p99, µs, sxhkd + xdotool" sxhkd 4 2 6
 row "press-to-ß latency p50, µs, quorvel.exe under Wine" wine 3 1 5
 row "press-to-ß latency p99, µs, quorvel.exe under Wine" wine 4 2 6
-echo "| presses that gave nothing | quorvel $(lost quorvel) | sxhkd $(lost sxhkd) | Wine $(lost wine) |"
+echo "| presses that gave nothing | quorvel $(lost quorvel), on the display's keyboard $(lost quorvel-keyboard) | sxhkd $(lost sxhkd) | Wine $(lost wine) |"
 echo "| listener peak resident memory, KiB | $quorvel_kib | sxhkd $sxhkd_kib | $(ratio "$quorvel_kib" "$sxhkd_kib") |"
 echo "| listener CPU time over ${idle_seconds} s idle, ms | $quorvel_cpu | sxhkd $sxhkd_cpu | - |"
 echo "| GUI start to first frame, ms (median of $starts) | $gui_ms | minimal Qt window $qt_ms; with one label $text_ms | $(ratio "$gui_ms" "$qt_ms") (with a label $(ratio "$gui_ms" "$text_ms")) |"
