@@ -804,6 +804,9 @@ constexpr const char* kTypistText =
     "en, wei\xC3\x9F und hei\xC3\x9F. Die Stra\xC3\x9F"
     "e war gro\xC3\x9F, die Gaeste kamen spaet.";
 
+// The text's last character, and how often it comes: the window has it all once they are in.
+constexpr std::size_t kTypistFullStops = 2;
+
 void playTypist(XTestHands& hands, const std::vector<TypistStroke>& strokes, unsigned seed) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> gap(0, 5);
@@ -839,6 +842,7 @@ TEST_P(TypedText, ArrivesExactlyAsTyped) {
     ASSERT_TRUE(server->setLayout(typist.layout));
     auto* listener = startListener("ctrl + alt + s");
     playTypist(*hands, typistStrokes(typist), typist.seed);
+    receiver->waitForKeysym(XK_period, kTypistFullStops, 10s);
     const auto& events = settle();
     EXPECT_EQ(textOf(events), kTypistText) << describe(events) << listener->errors();
     EXPECT_FALSE(loneAltTap(events)) << describe(events);
@@ -883,6 +887,7 @@ TEST_P(TypedOnTheDisplaysKeyboard, ArrivesExactlyAsTyped) {
     ASSERT_TRUE(listener->waitForOutput("Listening for hotkey", 1, 5s)) << listener->errors();
     receiver->focus();
     playTypist(*hands, typistStrokes(typist), typist.seed);
+    receiver->waitForKeysym(XK_period, kTypistFullStops, 10s);
     receiver->collectFor(200ms);
     const auto& events = receiver->keyEvents();
     EXPECT_EQ(textOf(events), kTypistText) << describe(events) << listener->errors();
