@@ -8,7 +8,7 @@ packages=(
     nlohmann-json3-dev libwayland-dev libwayland-bin
     sway wtype wev qt6-wayland
     qt6-base-dev fonts-dejavu-core
-    procps zip xvfb xserver-xephyr x11-xkb-utils xkb-data openbox imagemagick
+    procps zip xvfb x11-xkb-utils xkb-data openbox imagemagick
     desktop-file-utils dex libglib2.0-bin
     file lintian appstream nsis
     g++-mingw-w64-x86-64-posix wine wine64

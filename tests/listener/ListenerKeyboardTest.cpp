@@ -1,5 +1,5 @@
-// The real listener under a user's keyboard: a nested X server whose keys come from a keyboard
-// device of its own, with the server's auto-repeat, while the listener types through XTest.
+// The real listener under a user's keyboard: an X server of the tests' own whose keys come from
+// its own keyboard device, with the server's auto-repeat, while the listener types through XTest.
 // GoogleTest first: Xlib defines None and Bool as macros.
 #include <gtest/gtest.h>
 
@@ -23,9 +23,9 @@
 #include "ChildProgram.h"
 #include "DisplayKeys.h"
 #include "Eventually.h"
-#include "NestedKeyboardServer.h"
 #include "ReceiverWindow.h"
 #include "StateFolder.h"
+#include "TestKeyboardServer.h"
 #include "TypistModel.h"
 #include "XClientWatch.h"
 #include "XTestHands.h"
@@ -56,7 +56,7 @@ std::string describe(const std::vector<Press>& events) {
 
 class ListenerKeyboardTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server = new NestedKeyboardServer(); }
+    static void SetUpTestSuite() { server = new TestKeyboardServer(); }
     static void TearDownTestSuite() {
         delete server;
         server = nullptr;
@@ -64,8 +64,9 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(server->setLayout("us"));
-        server->focus();
-        hands = std::make_unique<XTestHands>();
+        // Keys named as on a US keyboard (the test display's), whatever the server's layout.
+        hands = std::make_unique<XTestHands>(server->name(), XTestHands::Keyboard::Display,
+                                             std::getenv("DISPLAY"));
         receiver = std::make_unique<ReceiverWindow>(server->name());
     }
 
@@ -139,14 +140,14 @@ protected:
         }
     }
 
-    static NestedKeyboardServer* server;
+    static TestKeyboardServer* server;
     StateFolder folder;
     std::vector<std::unique_ptr<ChildProgram>> listeners;
     std::unique_ptr<XTestHands> hands;
     std::unique_ptr<ReceiverWindow> receiver;
 };
 
-NestedKeyboardServer* ListenerKeyboardTest::server = nullptr;
+TestKeyboardServer* ListenerKeyboardTest::server = nullptr;
 
 class HeldHotkey : public ListenerKeyboardTest,
                    public ::testing::WithParamInterface<std::chrono::milliseconds> {};
@@ -487,8 +488,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A character is the key's that types it in the active group, at the level its modifiers choose:
 // the key pressed for the hotkey fires, the key that types the character elsewhere (another
 // group, another level) is the window's. Keys are named by what they type on a US keyboard;
-// AltGr by the US keyboard's own third-level key (its right Alt is Alt there, which the nested
-// server would mirror as a held Alt).
+// AltGr by the US keyboard's own third-level key.
 struct GroupLevelCase {
     std::string name;
     std::string layout;

@@ -12,12 +12,15 @@
 
 namespace zelvar::testing {
 
-XTestHands::XTestHands(const char* displayName, Keyboard keyboard)
+XTestHands::XTestHands(const char* displayName, Keyboard keyboard, const char* namingDisplay)
     : displayName_(displayName != nullptr ? displayName : ""),
       display_(openTestDisplay(displayName)),
       keyboard_(keyboard) {
     if (display_ == nullptr) {
         throw std::runtime_error("XTestHands: no X display");
+    }
+    if (namingDisplay != nullptr && (naming_ = openTestDisplay(namingDisplay)) == nullptr) {
+        throw std::runtime_error("XTestHands: no X display to name the keys");
     }
     openKeyboard();
 }
@@ -25,6 +28,9 @@ XTestHands::XTestHands(const char* displayName, Keyboard keyboard)
 XTestHands::~XTestHands() {
     if (device_ != nullptr) {
         XCloseDevice(display_, device_);
+    }
+    if (naming_ != nullptr) {
+        XCloseDisplay(naming_);
     }
     XCloseDisplay(display_);
 }
@@ -60,7 +66,7 @@ void XTestHands::send(KeyCode keycode, bool down) {
 }
 
 KeyCode XTestHands::keycodeOf(KeySym keysym) const {
-    const KeyCode keycode = XKeysymToKeycode(display_, keysym);
+    const KeyCode keycode = XKeysymToKeycode(naming_ != nullptr ? naming_ : display_, keysym);
     if (keycode == 0) {
         throw std::runtime_error("XTestHands: no key for keysym " + std::to_string(keysym));
     }

@@ -15,8 +15,11 @@ class XTestHands {
 public:
     enum class Keyboard { XTest, Display };
 
-    // On $DISPLAY, or on the display of that name.
-    explicit XTestHands(const char* displayName = nullptr, Keyboard keyboard = Keyboard::XTest);
+    // On $DISPLAY, or on the display of that name. Keys are found by the symbol they carry on
+    // that display, or on `namingDisplay` when given (a keyboard of a fixed layout, whatever
+    // layout the display has).
+    explicit XTestHands(const char* displayName = nullptr, Keyboard keyboard = Keyboard::XTest,
+                        const char* namingDisplay = nullptr);
     ~XTestHands();
     XTestHands(const XTestHands&) = delete;
     XTestHands& operator=(const XTestHands&) = delete;
@@ -52,6 +55,7 @@ private:
 
     std::string displayName_;
     Display* display_;
+    Display* naming_ = nullptr;  // where keys are found by their symbols, when not display_
     Keyboard keyboard_;
     XDevice* device_ = nullptr;  // the display's keyboard, with Keyboard::Display
 };
