@@ -19,8 +19,6 @@
 // Expected characters are Latin-1 there.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XInput.h>
-#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -40,11 +38,13 @@
 #include <vector>
 
 #include "WindowTitled.h"
+#include "XTestHands.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+using zelvar::testing::XTestHands;
 
 // Where the characters arrive.
 class Receiver {
@@ -212,42 +212,6 @@ private:
     std::string pending_;
 };
 
-// The keys go down on XTest's keyboard, or on the display's own.
-class Keys {
-public:
-    Keys(Display* display, bool displayKeyboard) : display_(display) {
-        if (!displayKeyboard) {
-            return;
-        }
-        int count = 0;
-        XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
-        for (int index = 0; index < count && device_ == nullptr; ++index) {
-            if (devices[index].use == XISlaveKeyboard &&
-                std::strstr(devices[index].name, "XTEST") == nullptr) {
-                device_ = XOpenDevice(display, static_cast<XID>(devices[index].deviceid));
-            }
-        }
-        XIFreeDeviceInfo(devices);
-        if (device_ == nullptr) {
-            std::fprintf(stderr, "press_latency: the display has no keyboard of its own\n");
-            std::exit(1);
-        }
-    }
-
-    void send(KeyCode keycode, bool down) {
-        if (device_ != nullptr) {
-            XTestFakeDeviceKeyEvent(display_, device_, keycode, down ? True : False, nullptr, 0,
-                                    CurrentTime);
-        } else {
-            XTestFakeKeyEvent(display_, keycode, down ? True : False, CurrentTime);
-        }
-    }
-
-private:
-    Display* display_;
-    XDevice* device_ = nullptr;
-};
-
 long long microsecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
 }
@@ -260,30 +224,31 @@ struct PressTimes {
 // One press: the held keys down, a quick tap of the last key timed to the character's arrival,
 // the held keys up; then, when `after` is given, a tap of that key timed to its character. A tap
 // as a person's: a program that grabs the key has it to itself until it comes up again.
-PressTimes timePress(Display* display, Keys& keys, Receiver& receiver,
-                     const std::vector<KeyCode>& pressed, KeySym expected,
+PressTimes timePress(XTestHands& hands, Receiver& receiver, const std::vector<KeyCode>& pressed,
+                     KeySym expected,
                      std::optional<std::pair<KeyCode, KeySym>> after = std::nullopt) {
     PressTimes times;
     receiver.focus();
     for (std::size_t i = 0; i + 1 < pressed.size(); ++i) {
-        keys.send(pressed[i], true);
+        hands.sendKey(pressed[i], true);
     }
+    hands.sync();
     receiver.settle();
     const auto start = Clock::now();
-    keys.send(pressed.back(), true);
-    keys.send(pressed.back(), false);
-    XFlush(display);
+    hands.sendKey(pressed.back(), true);
+    hands.sendKey(pressed.back(), false);
+    hands.flush();
     if (receiver.waitFor(expected, milliseconds(2000))) {
         times.character = microsecondsSince(start);
     }
     for (auto key = pressed.rbegin() + 1; key != pressed.rend(); ++key) {
-        keys.send(*key, false);
+        hands.sendKey(*key, false);
     }
     if (after && times.character) {
         const auto next = Clock::now();
-        keys.send(after->first, true);
-        keys.send(after->first, false);
-        XFlush(display);
+        hands.sendKey(after->first, true);
+        hands.sendKey(after->first, false);
+        hands.flush();
         if (receiver.waitFor(after->second, milliseconds(2000))) {
             times.after = microsecondsSince(next);
         }
@@ -339,17 +304,18 @@ int main(int argc, char** argv) {
         receiver = std::make_unique<OwnWindow>(display);
     }
 
-    Keys keys(display, displayKeyboard);
+    XTestHands hands(nullptr,
+                     displayKeyboard ? XTestHands::Keyboard::Display : XTestHands::Keyboard::XTest);
     int lostFloor = 0;
     int lostHotkey = 0;
     for (int pair = 0; pair < pairs; ++pair) {
-        if (const auto floor = timePress(display, keys, *receiver, plainKey, plain).character) {
+        if (const auto floor = timePress(hands, *receiver, plainKey, plain).character) {
             std::printf("floor %lld\n", *floor);
         } else {
             ++lostFloor;
         }
-        const PressTimes press = timePress(display, keys, *receiver, hotkey, expected,
-                                           std::pair{plainKey.front(), plain});
+        const PressTimes press =
+            timePress(hands, *receiver, hotkey, expected, std::pair{plainKey.front(), plain});
         if (press.character) {
             std::printf("hotkey %lld\n", *press.character);
         } else {

@@ -56,7 +56,7 @@ void XTestHands::openKeyboard() {
     }
 }
 
-void XTestHands::send(KeyCode keycode, bool down) {
+void XTestHands::sendKey(KeyCode keycode, bool down) {
     if (device_ != nullptr) {
         XTestFakeDeviceKeyEvent(display_, device_, keycode, down ? True : False, nullptr, 0,
                                 CurrentTime);
@@ -74,21 +74,21 @@ KeyCode XTestHands::keycodeOf(KeySym keysym) const {
 }
 
 void XTestHands::press(KeySym keysym) {
-    send(keycodeOf(keysym), true);
+    sendKey(keycodeOf(keysym), true);
     XFlush(display_);
 }
 
 void XTestHands::release(KeySym keysym) {
-    send(keycodeOf(keysym), false);
+    sendKey(keycodeOf(keysym), false);
     XFlush(display_);
 }
 
 void XTestHands::pressTogether(const std::vector<KeySym>& keysyms) {
     for (const KeySym keysym : keysyms) {
-        send(keycodeOf(keysym), true);
+        sendKey(keycodeOf(keysym), true);
     }
     for (auto it = keysyms.rbegin(); it != keysyms.rend(); ++it) {
-        send(keycodeOf(*it), false);
+        sendKey(keycodeOf(*it), false);
     }
     sync();
 }
@@ -130,6 +130,10 @@ void XTestHands::click(int x, int y) {
 
 void XTestHands::sync() {
     XSync(display_, False);
+}
+
+void XTestHands::flush() {
+    XFlush(display_);
 }
 
 bool XTestHands::setLayout(const std::string& layout) {

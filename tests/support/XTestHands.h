@@ -49,9 +49,12 @@ public:
     // Waits until the server has handled everything sent so far.
     void sync();
 
+    // One key event, sent with the next flush() or sync(): for timing a key from its sending.
+    void sendKey(KeyCode keycode, bool down);
+    void flush();
+
 private:
     void openKeyboard();
-    void send(KeyCode keycode, bool down);
 
     std::string displayName_;
     Display* display_;
