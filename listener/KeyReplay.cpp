@@ -38,7 +38,8 @@ public:
         return std::move(steps_);
     }
 
-    std::set<PlatformKey> windowDown() && { return std::move(window_); }
+    const std::set<PlatformKey>& windowDown() const { return window_; }
+    const std::set<PlatformKey>& serverDown() const { return server_; }
 
 private:
     bool isMenu(PlatformKey key) const { return replay_.menuKeys.count(key) > 0; }
@@ -85,7 +86,7 @@ private:
             matchModifiers();
         }
         // Held by the keyboard, or by our device: the press needs it up in both.
-        if (server_.count(key) > 0 || injector_.count(key) > 0) {
+        if (!replay_.repeatsHeldKeys && (server_.count(key) > 0 || injector_.count(key) > 0)) {
             send(ReplayStep::Kind::Release, key);
         }
         send(ReplayStep::Kind::Press, key);
@@ -199,11 +200,15 @@ std::size_t playableLength(const std::vector<LoggedKey>& log,
 }
 
 std::vector<ReplayStep> planKeyReplay(const KeyReplay& replay,
-                                      std::set<PlatformKey>* windowDownAfter) {
+                                      std::set<PlatformKey>* windowDownAfter,
+                                      std::set<PlatformKey>* serverDownAfter) {
     ReplayPlanner planner(replay);
     std::vector<ReplayStep> steps = planner.plan();
     if (windowDownAfter != nullptr) {
-        *windowDownAfter = std::move(planner).windowDown();
+        *windowDownAfter = planner.windowDown();
+    }
+    if (serverDownAfter != nullptr) {
+        *serverDownAfter = planner.serverDown();
     }
     return steps;
 }

@@ -35,6 +35,9 @@ struct KeyReplay {
     std::set<PlatformKey> modifierKeys;  // let go before the text is typed, pressed again after
     std::set<PlatformKey> menuKeys;      // Alt and Super: a press and release alone opens a menu
     PlatformKey neutralKey = 0;          // a key that does nothing; 0 when there is none
+    // The system takes a press of a key it holds down as that key's auto-repeat (Windows), so a
+    // repeat goes as it came; otherwise the key is let go first.
+    bool repeatsHeldKeys = false;
     // The modifiers the user's keyboard holds once the text is out, when known: only those go
     // down again after it (and those the log lets go later).
     std::optional<std::set<PlatformKey>> heldAfterText;
@@ -54,8 +57,10 @@ std::size_t playableLength(const std::vector<LoggedKey>& log,
 // and a release only of one it holds down, so each event is made acceptable first (a key held
 // by the keyboard is let go before it is pressed for the window). A menu key never goes down and
 // up with nothing between.
-// `windowDownAfter`, when given, gets the keys the focused window holds once the steps are out.
+// `windowDownAfter` and `serverDownAfter`, when given, get the keys the focused window and the
+// system hold once the steps are out.
 std::vector<ReplayStep> planKeyReplay(const KeyReplay& replay,
-                                      std::set<PlatformKey>* windowDownAfter = nullptr);
+                                      std::set<PlatformKey>* windowDownAfter = nullptr,
+                                      std::set<PlatformKey>* serverDownAfter = nullptr);
 
 }  // namespace zelvar::listener

@@ -8,6 +8,7 @@
 #include "HotkeyCombination.h"
 #include "ListenerFailure.h"
 #include "PlatformKeyboard.h"
+#include "Win32InputBatch.h"
 
 namespace zelvar::listener {
 
@@ -96,41 +97,16 @@ bool registeredElsewhere(const HotkeyCombination& combination) {
     return GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED;
 }
 
-INPUT keyInput(WORD virtualKey, bool up, ULONG_PTR marker = 0) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = virtualKey;
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    input.ki.dwExtraInfo = marker;
-    if (virtualKey == VK_RCONTROL || virtualKey == VK_RMENU || virtualKey == VK_LWIN ||
-        virtualKey == VK_RWIN) {
-        input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
-    }
-    return input;
-}
-
-// A key as the keyboard sent it, to be passed on later.
-INPUT replayedInput(std::uint32_t virtualKey, std::uint32_t scanCode, bool extended, bool up) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = static_cast<WORD>(virtualKey);
-    input.ki.wScan = static_cast<WORD>(scanCode);
-    input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (extended ? KEYEVENTF_EXTENDEDKEY : 0);
-    return input;
-}
-
 // A tap of the neutral key whose release tells the hook that a typing has gone through.
-void appendEndOfTyping(std::vector<INPUT>& inputs) {
-    inputs.push_back(keyInput(kNeutralKey, false));
-    inputs.push_back(keyInput(kNeutralKey, true, kEndOfTyping));
+void appendEndOfTyping(Win32InputBatch& batch) {
+    batch.send(kNeutralKey, true);
+    batch.sendMarked(kNeutralKey, false, kEndOfTyping);
 }
 
-INPUT unicodeInput(WCHAR unit, bool up) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wScan = unit;
-    input.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
-    return input;
+void sendAll(Win32InputBatch& batch) {
+    if (!batch.empty()) {
+        SendInput(static_cast<UINT>(batch.inputs().size()), batch.inputs().data(), sizeof(INPUT));
+    }
 }
 
 }  // namespace
@@ -138,19 +114,15 @@ INPUT unicodeInput(WCHAR unit, bool up) {
 Win32KeyboardLayer::~Win32KeyboardLayer() {
     // Ended at a press without typing (a newer listener took over): what was kept still reaches
     // the window.
-    std::vector<INPUT> inputs;
-    {
-        std::lock_guard lock(mutex_);
-        for (const KeptKey& kept : kept_) {
-            if (!kept.typesText) {
-                passOn(kept, inputs);
-            }
+    if (session_) {
+        Win32InputBatch batch(scanCodes_, text_);
+        {
+            std::lock_guard lock(mutex_);
+            session_->dropText();
+            session_->play(session_->log().size(), systemKeys(), batch);
+            session_->stopHolding();
         }
-        kept_.clear();
-        typing_ = false;
-    }
-    if (!inputs.empty()) {
-        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+        sendAll(batch);
     }
     if (hookThread_.joinable()) {
         PostThreadMessageW(hookThreadId_, WM_QUIT, 0, 0);
@@ -182,8 +154,19 @@ std::vector<PlatformKeyLocation> locateKey(const state::Key& key) {
 void Win32KeyboardLayer::takeHotkey(const std::string& hotkey) {
     hotkey_ = hotkey;
     const HotkeyCombination combination = parseHotkeyCombination(hotkey);
-    matcher_ =
-        std::make_unique<KeyMatcher>(planKeyMatcher(planHotkeyTriggers(combination), locateKey));
+    SessionKeys keys;
+    for (const state::ModifierKey modifier : kModifiers) {
+        for (const std::uint32_t virtualKey : modifierKeys(modifier)) {
+            keys.modifierKeys.insert(physicalKey(virtualKey, false));
+            if (modifier == state::ModifierKey::Alt || modifier == state::ModifierKey::Meta) {
+                keys.menuKeys.insert(physicalKey(virtualKey, false));
+            }
+        }
+    }
+    keys.neutralKey = kNeutralKey;
+    keys.repeatsHeldKeys = true;  // a held key's repeats come as presses, and go on as such
+    session_ = std::make_unique<KeySession>(
+        planKeyMatcher(planHotkeyTriggers(combination), locateKey), std::move(keys));
     if (registeredElsewhere(combination)) {
         throw hotkeyInUseFailure(hotkey);
     }
@@ -269,14 +252,17 @@ void Win32KeyboardLayer::wakeForHandOver() {
 int Win32KeyboardLayer::modifiersDown(state::ModifierKey modifier) const {
     int count = 0;
     for (const std::uint32_t virtualKey : modifierKeys(modifier)) {
-        count += matcher_->isDown(physicalKey(virtualKey, false)) ? 1 : 0;
+        count += session_->matcher().isDown(physicalKey(virtualKey, false)) ? 1 : 0;
     }
     return count;
 }
 
+SystemKeys Win32KeyboardLayer::systemKeys() const {
+    return {session_->windowDown(), {}, std::nullopt};
+}
+
 bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, std::uint32_t scanCode, bool extended,
                                bool down) {
-    const std::uint32_t reportedKey = virtualKey;
     // Some systems report a modifier by its shared code; the extended flag tells its side.
     if (virtualKey == VK_CONTROL) {
         virtualKey = extended ? VK_RCONTROL : VK_LCONTROL;
@@ -288,64 +274,45 @@ bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, std::uint32_t scanCode,
     // Left and right modifiers have codes of their own; their extended flag says nothing more.
     const bool isModifierCode = virtualKey >= VK_LSHIFT && virtualKey <= VK_RMENU;
     const bool isWindowsKey = virtualKey == VK_LWIN || virtualKey == VK_RWIN;
-    const PhysicalKey key = physicalKey(virtualKey, extended && !isModifierCode && !isWindowsKey);
+    const PlatformKey key = physicalKey(virtualKey, extended && !isModifierCode && !isWindowsKey);
     bool fire = false;
     bool maskMenu = false;
     bool keep = true;
-    std::vector<INPUT> passOnNow;  // a held-back key, then the event that broke its combination
     bool givenUp = false;
+    Win32InputBatch passOnNow(scanCodes_, text_);  // a held-back key, then what broke it
     {
         std::lock_guard lock(mutex_);
-        const KeptKey event{reportedKey, scanCode, extended, !down, key};
+        scanCodes_[key] = scanCode;
         // A typing that never comes through (the system dropped it, or the listener is stuck)
         // must not keep the keyboard from the person: after a moment, what was kept goes on,
         // this event behind it.
-        if (typing_ && std::chrono::steady_clock::now() - typingSince_ > kLongestTyping) {
-            typing_ = false;
-            givenUp = true;
-            std::erase_if(kept_, [](const KeptKey& kept) { return kept.typesText; });
+        if (session_->holding() &&
+            std::chrono::steady_clock::now() - typingSince_ > kLongestTyping) {
+            session_->stopHolding();
+            session_->dropText();
+            givenUp = !session_->log().empty();
         }
-        // While ß is still to come, what belongs to the window waits behind it.
-        const auto waiting = [&] { return typing_ || (givenUp && !kept_.empty()); };
-        const auto toWindow = [&](const KeptKey& kept) {
-            if (waiting()) {
-                kept_.push_back(kept);
-            } else {
-                passOn(kept, passOnNow);
-            }
-        };
-        switch (matcher_->onKey(key, down).verdict) {
+        const bool waiting = session_->holding() || !session_->log().empty();
+        switch (session_->onKey(key, down).verdict) {
             case KeyVerdict::Pass:
-                if (waiting()) {
-                    kept_.push_back(event);
-                } else {
-                    keep = false;
-                    noteGivenToWindow(key, !down);
-                }
+                keep = waiting;
                 break;
             case KeyVerdict::Swallow:
-                break;
             case KeyVerdict::HoldBack:
-                heldBack_ = HeldBackKey{key, reportedKey, scanCode, extended};
                 break;
             case KeyVerdict::PassHeldBackFirst:
                 // The held-back press goes on first, then this event (its own release, when it
                 // was let go alone), in the order they came.
-                toWindow(KeptKey{heldBack_->virtualKey, heldBack_->scanCode, heldBack_->extended,
-                                 false, heldBack_->key});
-                toWindow(event);
-                heldBack_.reset();
+                if (!waiting) {
+                    session_->play(session_->log().size(), systemKeys(), passOnNow);
+                }
                 break;
             case KeyVerdict::Fire:
-                heldBack_.reset();
                 fire = true;
                 ++pendingPresses_;
-                if (typing_) {
-                    kept_.push_back(KeptKey{0, 0, false, false, 0, true});
-                } else {
+                if (!waiting) {
                     typingSince_ = std::chrono::steady_clock::now();
                 }
-                typing_ = true;
                 maskMenu = modifiersDown(state::ModifierKey::Alt) +
                                modifiersDown(state::ModifierKey::Meta) >
                            0;
@@ -355,9 +322,7 @@ bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, std::uint32_t scanCode,
     if (givenUp) {
         PostThreadMessageW(hookThreadId_, kSendKeptKeysMessage, 0, 0);
     }
-    if (!passOnNow.empty()) {
-        SendInput(static_cast<UINT>(passOnNow.size()), passOnNow.data(), sizeof(INPUT));
-    }
+    sendAll(passOnNow);
     if (!fire) {
         return keep;
     }
@@ -365,133 +330,81 @@ bool Win32KeyboardLayer::onKey(std::uint32_t virtualKey, std::uint32_t scanCode,
     // kept from it in between: a neutral key there, sent before the person can let go, keeps that
     // release from opening the window's menu bar or the Start menu.
     if (maskMenu) {
-        INPUT neutral[] = {keyInput(kNeutralKey, false), keyInput(kNeutralKey, true)};
-        SendInput(2, neutral, sizeof(INPUT));
+        Win32InputBatch neutral(scanCodes_, text_);
+        neutral.send(kNeutralKey, true);
+        neutral.send(kNeutralKey, false);
+        sendAll(neutral);
     }
     fired_.notify_all();
     return true;
-}
-
-// A kept key event, as it goes to the window; the window's keys follow it.
-void Win32KeyboardLayer::passOn(const KeptKey& kept, std::vector<INPUT>& into) {
-    into.push_back(replayedInput(kept.virtualKey, kept.scanCode, kept.extended, kept.up));
-    noteGivenToWindow(kept.key, kept.up);
-}
-
-void Win32KeyboardLayer::noteGivenToWindow(PhysicalKey key, bool up) {
-    if (up) {
-        windowDown_.erase(key);
-    } else {
-        windowDown_.insert(key);
-    }
-}
-
-// The kept key events up to the next press that fired meanwhile, whose typing takes the rest.
-// Returns true when that was all: the typing's last key then says so to the hook.
-bool Win32KeyboardLayer::appendKept(std::vector<INPUT>& into) {
-    std::size_t taken = 0;
-    bool more = false;
-    for (; taken < kept_.size(); ++taken) {
-        if (kept_[taken].typesText) {
-            more = true;
-            ++taken;
-            break;
-        }
-        passOn(kept_[taken], into);
-    }
-    kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(taken));
-    return !more;
 }
 
 // The typing has gone through. Keys kept since it was sent go on now, behind it; the keyboard
 // is the window's again once a typing goes through with nothing kept meanwhile.
 void Win32KeyboardLayer::onTypingThrough() {
     std::lock_guard lock(mutex_);
-    if (kept_.empty() && pendingPresses_ == 0) {
-        typing_ = false;
+    const std::vector<LoggedKey>& log = session_->log();
+    if (log.empty() && pendingPresses_ == 0) {
+        session_->stopHolding();
         return;
     }
-    if (!kept_.empty() && !kept_.front().typesText) {
+    if (!log.empty() && !log.front().typesText) {
         // Sent once this key has gone through: a key sent from inside the hook may overtake it.
         PostThreadMessageW(hookThreadId_, kSendKeptKeysMessage, 0, 0);
     }
 }
 
+// The kept key events up to the next press that fired meanwhile, whose typing takes the rest.
 void Win32KeyboardLayer::sendKeptKeys() {
-    std::vector<INPUT> inputs;
+    Win32InputBatch batch(scanCodes_, text_);
     {
         std::lock_guard lock(mutex_);
-        if (kept_.empty() || kept_.front().typesText) {
+        const std::vector<LoggedKey>& log = session_->log();
+        if (log.empty() || log.front().typesText) {
             return;
         }
-        if (appendKept(inputs) && typing_) {
-            appendEndOfTyping(inputs);
+        const std::size_t length = session_->lengthBeforeNextText();
+        const bool all = length == log.size();
+        session_->play(length, systemKeys(), batch);
+        if (all && session_->holding()) {
+            appendEndOfTyping(batch);
             typingSince_ = std::chrono::steady_clock::now();
         }
     }
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    sendAll(batch);
 }
 
+// The modifiers the window holds are let go first, so that the text arrives as text and not as
+// a shortcut, and go down again after it; what the person did meanwhile follows. The typing's
+// last key tells the hook when it has gone through.
 void Win32KeyboardLayer::typeText(std::u32string_view text) {
-    std::vector<INPUT> inputs;
-    std::vector<WORD> held;
-    bool menuKeyHeld = false;
     std::unique_lock lock(mutex_);
-    // The modifiers the window holds are let go first, so that the text arrives as text and not
-    // as a shortcut. A fired modifier (the last key of "ctrl + shift") the window never saw go
-    // down goes down after the text, since its release is the window's.
-    std::vector<WORD> fired;
+    text_ = text;
+    Win32InputBatch batch(scanCodes_, text_);
+    session_->textFirst();
+    // A fired modifier (the last key of "ctrl + shift") the window never saw go down goes down
+    // after the text, since its release is the window's.
+    std::vector<PlatformKey> fired;
     for (const state::ModifierKey modifier : kModifiers) {
         for (const std::uint32_t virtualKey : modifierKeys(modifier)) {
-            const PhysicalKey key = physicalKey(virtualKey, false);
-            if (windowDown_.count(key) > 0) {
-                held.push_back(static_cast<WORD>(virtualKey));
-                inputs.push_back(keyInput(static_cast<WORD>(virtualKey), true));
-            } else if (matcher_->isDown(key)) {
-                fired.push_back(static_cast<WORD>(virtualKey));
-                windowDown_.insert(key);
-            } else {
-                continue;
+            const PlatformKey key = physicalKey(virtualKey, false);
+            if (session_->windowDown().count(key) == 0 && session_->matcher().isDown(key)) {
+                fired.push_back(key);
             }
-            menuKeyHeld = menuKeyHeld || modifier == state::ModifierKey::Alt ||
-                          modifier == state::ModifierKey::Meta;
         }
     }
-    for (const char32_t character : text) {
-        WCHAR units[2];
-        int count = 1;
-        if (character >= 0x10000) {
-            units[0] = static_cast<WCHAR>(0xD800 + ((character - 0x10000) >> 10));
-            units[1] = static_cast<WCHAR>(0xDC00 + ((character - 0x10000) & 0x3FF));
-            count = 2;
-        } else {
-            units[0] = static_cast<WCHAR>(character);
-        }
-        for (int i = 0; i < count; ++i) {
-            inputs.push_back(unicodeInput(units[i], false));
-            inputs.push_back(unicodeInput(units[i], true));
-        }
-    }
-    // Then they go down again, as the window had them; what the person did meanwhile follows,
-    // their releases among it. After Alt or the Windows key, the neutral key again: their coming
-    // release is no lone tap either.
-    for (const WORD virtualKey : held) {
-        inputs.push_back(keyInput(virtualKey, false));
-    }
-    for (const WORD virtualKey : fired) {
-        inputs.push_back(keyInput(virtualKey, false));
-    }
-    if (menuKeyHeld) {
-        inputs.push_back(keyInput(kNeutralKey, false));
-        inputs.push_back(keyInput(kNeutralKey, true));
-    }
-    if (appendKept(inputs)) {
-        appendEndOfTyping(inputs);
+    session_->pressAfterText(fired);
+    const std::size_t length = session_->lengthBeforeNextText();
+    const bool all = length == session_->log().size();
+    session_->play(length, systemKeys(), batch);
+    if (all) {
+        appendEndOfTyping(batch);
     }
     typingSince_ = std::chrono::steady_clock::now();
     lock.unlock();
-    const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    if (sent != inputs.size()) {
+    const UINT sent =
+        SendInput(static_cast<UINT>(batch.inputs().size()), batch.inputs().data(), sizeof(INPUT));
+    if (sent != batch.inputs().size()) {
         throw ListenerFailure(
             kTypingFailure, "cannot type (SendInput error " + std::to_string(GetLastError()) + ")");
     }

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,11 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "KeyMatcher.h"
+#include "KeySession.h"
 #include "KeyboardLayer.h"
 #include "Win32KeyEvents.h"
-
-struct tagINPUT;
 
 namespace zelvar::listener {
 
@@ -47,46 +46,24 @@ public:
     void wakeForHandOver();
 
 private:
-    using PhysicalKey = std::uint32_t;  // virtual key with the extended flag in bit 16
-    // A press kept back while the rest of its combination may follow.
-    struct HeldBackKey {
-        PhysicalKey key;
-        std::uint32_t virtualKey;
-        std::uint32_t scanCode;
-        bool extended;
-    };
-
-    // A key event kept from the window while ß is still to be typed, or the point where the
-    // hotkey fired again meanwhile.
-    struct KeptKey {
-        std::uint32_t virtualKey = 0;
-        std::uint32_t scanCode = 0;
-        bool extended = false;
-        bool up = false;
-        PhysicalKey key = 0;
-        bool typesText = false;
-    };
-
     void runHookThread(std::wstring windowTitle);
     int modifiersDown(state::ModifierKey modifier) const;
-    void passOn(const KeptKey& kept, std::vector<tagINPUT>& into);
-    void noteGivenToWindow(PhysicalKey key, bool up);
-    bool appendKept(std::vector<tagINPUT>& into);
+    // What the session's keys look like to the system: it holds what the window was given.
+    SystemKeys systemKeys() const;
 
     std::string hotkey_;
 
     std::mutex mutex_;
     std::condition_variable fired_;
     int pendingPresses_ = 0;
-    bool handOverPending_ = false;         // a newer listener with this hotkey has taken over
-    std::unique_ptr<KeyMatcher> matcher_;  // the keys down, the held-back and the fired ones
-    std::optional<HeldBackKey> heldBack_;
-    // From a press that fires until its ß has gone through the hook, every key event is kept
-    // and goes on behind the ß, in the order it came: nothing typed meanwhile overtakes it.
-    bool typing_ = false;
+    bool handOverPending_ = false;  // a newer listener with this hotkey has taken over
+    // From a press that fires until its ß has gone through the hook, the session holds the
+    // keyboard: every key event is logged and goes on behind the ß, in the order it came, so
+    // that nothing typed meanwhile overtakes it.
+    std::unique_ptr<KeySession> session_;
     std::chrono::steady_clock::time_point typingSince_;  // the fire, or the typing sent last
-    std::vector<KeptKey> kept_;
-    std::set<PhysicalKey> windowDown_;  // the keys the window has been given down and not up
+    std::map<PlatformKey, std::uint32_t> scanCodes_;     // what the keyboard last sent for each key
+    std::u32string text_;                                // what the hotkey types
     std::thread hookThread_;
     unsigned long hookThreadId_ = 0;
     void* listenerWindow_ = nullptr;  // found by newer listeners through its title: the hotkey

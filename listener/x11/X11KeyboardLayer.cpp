@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 
 #include "DesktopSession.h"
@@ -21,9 +22,28 @@
 #include "X11KeySymbols.h"
 #include "X11KeyboardMap.h"
 #include "X11PressedKeys.h"
+#include "X11ReplayOutput.h"
 
 namespace zelvar::listener {
 namespace {
+
+// Whether an event that has reached us (read from the connection now, without a round trip)
+// satisfies `matches`. The events stay where they are.
+bool anyEventWaiting(Display* display, const std::function<bool(const XEvent&)>& matches) {
+    XEventsQueued(display, QueuedAfterReading);
+    struct Search {
+        const std::function<bool(const XEvent&)>* matches;
+        bool found;
+    } search{&matches, false};
+    const auto look = [](Display*, XEvent* candidate, XPointer argument) -> Bool {
+        auto* search = reinterpret_cast<Search*>(argument);
+        search->found = search->found || (*search->matches)(*candidate);
+        return False;  // only looked at, left where it is
+    };
+    XEvent unused;
+    XCheckIfEvent(display, &unused, look, reinterpret_cast<XPointer>(&search));
+    return search.found;
+}
 
 int onConnectionLost(Display*) {
     std::fputs("quorvel: lost the connection to the X display\n", stderr);
@@ -160,7 +180,9 @@ void X11KeyboardLayer::arm(Arming why) {
     }
     masks_ = X11ModifierMasks::read(display_);
     modifierKeys_ = {masks_.shiftingKeycodes.begin(), masks_.shiftingKeycodes.end()};
-    menuKeys_ = {masks_.menuKeycodes.begin(), masks_.menuKeycodes.end()};
+    session_.setKeys({modifierKeys_,
+                      {masks_.menuKeycodes.begin(), masks_.menuKeycodes.end()},
+                      typer_->neutralKeycode()});
 
     // A key that typing gave a character of its own is not the layout's: a hotkey of that
     // character has no key. A character is the key's that types it in the active group, with
@@ -195,7 +217,7 @@ void X11KeyboardLayer::arm(Arming why) {
     XkbGetState(display_, XkbUseCoreKbd, &state);
     activeGroup_ = state.group % static_cast<int>(plans_.size());
     const KeyMatcherPlan& plan = plans_[static_cast<std::size_t>(activeGroup_)];
-    matcher_.setPlan(plan);
+    session_.setPlan(plan);
     const std::vector<X11HotkeyGrabs::Grab> grabs = grabsOf(plan);
     if (!missingKey.empty()) {
         const std::string problem = "hotkey " + quotedForReport(hotkey_) + ": no key types " +
@@ -299,7 +321,7 @@ void X11KeyboardLayer::followGroup(int group) {
     }
     activeGroup_ = group;
     const KeyMatcherPlan& plan = plans_[static_cast<std::size_t>(group)];
-    matcher_.setPlan(plan);
+    session_.setPlan(plan);
     if (handedOver_ || handover_->isLent() || keysMissing_) {
         return;
     }
@@ -332,8 +354,8 @@ KeyVerdict X11KeyboardLayer::decidePress(const XKeyEvent& press, std::size_t tri
             down.insert(plan.levelThreeKeys.front());
         }
     }
-    matcher_.resync(down);
-    return matcher_.onKey(press.keycode, true).verdict;
+    session_.matcher().resync(down);
+    return session_.matcher().onKey(press.keycode, true).verdict;
 }
 
 std::set<PlatformKey> X11KeyboardLayer::keysDown(KeyCode except) const {
@@ -356,35 +378,192 @@ std::set<PlatformKey> X11KeyboardLayer::keysIn(const X11PressedKeys& pressed, Ke
 // lost, reordered or leaked, however fast or however late the listener runs.
 void X11KeyboardLayer::startOwning(const XKeyEvent& press, KeyVerdict verdict,
                                    std::optional<std::set<PlatformKey>> keysAtPress) {
+    // The user's keyboards are taken too, right behind the core keyboard, and their keys come to
+    // us as device events from there, after the core events of the moments before. A key that
+    // XTest holds (xdotool, a remote desktop, an on-screen keyboard) never reaches a device grab,
+    // and its repeats and release are the hotkey's: the core keyboard alone is held for it.
+    // (Asked while the core keyboard is frozen at the press; a tap through XTest that is over
+    // by now has its release waiting there, and is the user's keyboards' case.)
+    const bool apart = physical_.available() && !physical_.heldByXTest().test(press.keycode);
     grabKeyboard();
+    if (apart) {
+        physical_.grabKeyboards(root_);
+    }
     // The keys after what came meanwhile, in the same round trip: a press that fires needs no
     // other before its text goes out.
     X11KeyboardMoment moment = X11KeyboardMoment::ask(connection_, physical_);
     moment.answer();
     owning_ = true;
     firedState_ = press.state;
-    log_.clear();
+    session_.hold({});
     if (verdict == KeyVerdict::Fire) {
-        log_.push_back({0, false, true});
+        session_.logText();
     }
     std::vector<LoggedKey> taken;
     takeKeyEventsBefore(moment, keysAtPress ? nullptr : &taken);
     if (keysAtPress) {
-        windowDown_ = std::move(*keysAtPress);
+        session_.setWindowDown(std::move(*keysAtPress));
     } else {
         // Frozen at the press until the grab: the server's keys at the moment are those the
         // window has seen, the press, and what has come to us since.
-        windowDown_ = keysIn(moment.serverKeys(), 0);
+        std::set<PlatformKey> windowDown = keysIn(moment.serverKeys(), 0);
         for (auto each = taken.rbegin(); each != taken.rend(); ++each) {
             if (each->down) {
-                windowDown_.erase(each->key);
+                windowDown.erase(each->key);
             } else {
-                windowDown_.insert(each->key);
+                windowDown.insert(each->key);
             }
         }
-        windowDown_.erase(press.keycode);  // it never saw the press
+        windowDown.erase(press.keycode);  // it never saw the press
+        session_.setWindowDown(std::move(windowDown));
     }
     lastMoment_ = moment;
+    if (apart) {
+        holdKeyboardsApart(moment);
+    }
+}
+
+// The user's keyboards are ours alone; the core keyboard is the window's again, and only XTest
+// moves it. It still holds keys the window never saw go down (the hotkey's, keys typed
+// meanwhile): they go up while the core grab is ours, so that the window sees them neither go
+// down nor up.
+void X11KeyboardLayer::holdKeyboardsApart(const X11KeyboardMoment& moment) {
+    takeDeviceKeyEventsBefore(moment);
+    // The user's keyboards say what is down from here on: a key typed through XTest (the hotkey
+    // from xdotool or a remote desktop) is up for them.
+    std::set<PlatformKey> held;
+    for (unsigned keycode = 8; keycode < 256; ++keycode) {
+        if (moment.heldKeys().test(keycode)) {
+            held.insert(keycode);
+        }
+    }
+    session_.matcher().resync(held);
+    // Held apart, the user's keyboards no longer count for the core keyboard, which holds what
+    // XTest holds (ours, or another program's).
+    coreDown_.clear();
+    for (const PlatformKey key : keysIn(moment.serverKeys(), 0)) {
+        if (session_.windowDown().count(key) == 0) {
+            typer_->send(static_cast<KeyCode>(key), false);
+        } else {
+            coreDown_.insert(key);
+        }
+    }
+    XUngrabKeyboard(display_, CurrentTime);
+    grabbed_ = false;
+    keyboardsApart_ = true;
+    lastMoment_.reset();  // the core keyboard has changed since
+    physical_.watch(false);
+}
+
+// Takes the key events of the user's keyboards that the server handled before `moment`.
+void X11KeyboardLayer::takeDeviceKeyEventsBefore(const X11KeyboardMoment& moment) {
+    struct Search {
+        const X11KeyboardMoment* moment;
+        const X11PhysicalKeyboard* physical;
+    } search{&moment, &physical_};
+    const auto isEarlier = [](Display*, XEvent* candidate, XPointer argument) -> Bool {
+        const auto* search = reinterpret_cast<const Search*>(argument);
+        return search->physical->isGrabbedKeyEvent(*candidate) &&
+               !search->moment->after(*candidate);
+    };
+    XEvent event;
+    while (XCheckIfEvent(display_, &event, isEarlier, reinterpret_cast<XPointer>(&search))) {
+        if (const auto key = physical_.handle(event)) {
+            consumeDeviceKey(*key, event.xany.serial);
+        }
+    }
+}
+
+void X11KeyboardLayer::consumeDeviceKey(const X11PhysicalKeyboard::RawKey& key,
+                                        unsigned long serial) {
+    if (!keyboardsApart_) {
+        // One the server made while it took the hand-back (numbered with our request, or
+        // before it) came to us, not to the window.
+        if (serial <= keyboardsBackSerial_) {
+            takeBackForLateKey(key);
+        }
+        return;
+    }
+    XKeyEvent event{};
+    event.type = key.pressed ? KeyPress : KeyRelease;
+    event.keycode = key.keycode;
+    event.state = key.state;
+    lastMoment_.reset();
+    consumeOwned(event);
+}
+
+// The window gets only what we type: what was typed goes on as it came, behind the ß.
+void X11KeyboardLayer::playApart() {
+    SystemKeys system;
+    system.serverDown = coreDown_;
+    system.injectorDown = {pressedForUser_.begin(), pressedForUser_.end()};
+    system.heldAfterText.emplace();
+    for (const KeyCode keycode : masks_.shiftingKeycodes) {
+        if (session_.matcher().isDown(keycode)) {
+            system.heldAfterText->insert(keycode);
+        }
+    }
+    X11ReplayOutput output(*typer_, text_, (firedState_ & LockMask) != 0,
+                           {pressedForUser_.begin(), pressedForUser_.end()});
+    coreDown_ = session_.play(session_.log().size(), system, output);
+    for (const KeyCode keycode : output.pressedAny()) {
+        if (grabs_->grabsKeycode(keycode)) {
+            ownGrabbedPresses_.insert(keycode);
+        }
+    }
+    pressedForUser_.assign(output.pressed().begin(), output.pressed().end());
+    XFlush(display_);
+}
+
+// The keyboards go back once nothing of the hotkey's is down and nothing is left to type. Not
+// while their key events wait to be read: given back now, those would come late, and keys typed
+// after them would reach the window first. The question is the reading itself, with no round
+// trip, so that the hand-back follows it at once.
+void X11KeyboardLayer::handBackKeyboards() {
+    // Not while a press of ours holds the core keyboard in one of our grabs: the keys behind it
+    // would wait there, and the server's keys would not be ours to know.
+    if (!ownGrabbedPresses_.empty()) {
+        const std::set<KeyCode> presses = std::move(ownGrabbedPresses_);
+        ownGrabbedPresses_.clear();
+        replayOwnPresses(presses);
+    }
+    if (anyEventWaiting(display_,
+                        [&](const XEvent& event) { return physical_.isGrabbedKeyEvent(event); })) {
+        return;
+    }
+    physical_.ungrabKeyboards();
+    keyboardsBackSerial_ = NextRequest(display_) - 1;
+    XFlush(display_);
+    keyboardsApart_ = false;
+    owning_ = false;
+    session_.stopHolding();
+    // Keys the user pressed meanwhile are news to the server, which takes none of their
+    // releases: ours stand for those still held, and go up with the user's own.
+    const std::set<KeyCode> pressed(pressedForUser_.begin(), pressedForUser_.end());
+    keepPressedForTheUser(pressed);
+    XFlush(display_);
+    handleDeferred();
+}
+
+// A key of the user's that came to us as the keyboards went back: the server never had it. They
+// are taken again, so that what follows it comes to us too, and it goes on through XTest with the
+// rest that came late. (Keys the user typed after it and before they were taken again have
+// reached the window already.)
+void X11KeyboardLayer::takeBackForLateKey(const X11PhysicalKeyboard::RawKey& key) {
+    physical_.grabKeyboards(root_);
+    keyboardsBackSerial_ = 0;
+    releaseKeysPressedForTheUser();
+    physical_.watch(false);
+    owning_ = true;
+    keyboardsApart_ = true;
+    // Asked after the grab: the core keyboard's keys now, the user's held apart again.
+    coreDown_ = keysDown(0);
+    session_.hold(coreDown_);
+    XKeyEvent event{};
+    event.type = key.pressed ? KeyPress : KeyRelease;
+    event.keycode = key.keycode;
+    event.state = key.state;
+    consumeOwned(event);
 }
 
 // The passive grab ends with its key's release; an active one keeps the keyboard ours. It does
@@ -406,22 +585,9 @@ void X11KeyboardLayer::ungrabKeyboard() {
 
 // Whether key events the server handled after `moment` have reached us already.
 bool X11KeyboardLayer::keyEventsAfter(const X11KeyboardMoment& moment) {
-    XEventsQueued(display_, QueuedAfterReading);
-    struct Search {
-        const X11KeyboardMoment* moment;
-        bool found;
-    } search{&moment, false};
-    const auto look = [](Display*, XEvent* candidate, XPointer argument) -> Bool {
-        auto* search = reinterpret_cast<Search*>(argument);
-        if ((candidate->type == KeyPress || candidate->type == KeyRelease) &&
-            search->moment->after(*candidate)) {
-            search->found = true;
-        }
-        return False;  // only looked at, left where it is
-    };
-    XEvent unused;
-    XCheckIfEvent(display_, &unused, look, reinterpret_cast<XPointer>(&search));
-    return search.found;
+    return anyEventWaiting(display_, [&](const XEvent& event) {
+        return (event.type == KeyPress || event.type == KeyRelease) && moment.after(event);
+    });
 }
 
 // Takes the key events the server handled before `moment`, in its order; `taken`, when given,
@@ -450,49 +616,44 @@ void X11KeyboardLayer::consumeOwned(const XKeyEvent& key) {
     if (key.keycode == typer_->neutralKeycode()) {
         return;
     }
-    const bool down = key.type == KeyPress;
-    const KeyDecision decision = matcher_.onKey(key.keycode, down);
-    switch (decision.verdict) {
-        case KeyVerdict::Pass:
-            log_.push_back({key.keycode, down});
-            break;
-        case KeyVerdict::PassHeldBackFirst:
-            log_.push_back({decision.heldBack, true});
-            log_.push_back({key.keycode, down});
-            break;
-        case KeyVerdict::Fire:
-            firedState_ = key.state;
-            log_.push_back({0, false, true});
-            break;
-        case KeyVerdict::Swallow:
-        case KeyVerdict::HoldBack:
-            break;
+    if (session_.onKey(key.keycode, key.type == KeyPress).verdict == KeyVerdict::Fire) {
+        firedState_ = key.state;
     }
 }
 
 // The keyboard stays ours while a key of the hotkey is down, and while a key typed meanwhile is
 // still held: it goes on together with its release, so that it is typed once.
 bool X11KeyboardLayer::stillOwning() const {
-    return !ending_ && (!matcher_.swallowed().empty() || matcher_.heldBack().has_value() ||
-                        playableLength() < log_.size());
+    const KeyMatcher& matcher = session_.matcher();
+    return !ending_ && (!matcher.swallowed().empty() || matcher.heldBack().has_value() ||
+                        playableLength() < session_.log().size());
 }
 
 std::size_t X11KeyboardLayer::playableLength() const {
-    if (ending_) {
-        return log_.size();
-    }
-    return listener::playableLength(log_, modifierKeys_);
+    // Held apart, the server knows only what we typed: each key goes as soon as it came.
+    return ending_ || keyboardsApart_ ? session_.log().size() : session_.playableLength();
 }
 
 // Takes every key event the server holds back. Returns true when the hotkey fired: the log then
 // waits for its text. Otherwise plays what was typed, and gives the keyboard back once no key of
 // the hotkey is down.
 bool X11KeyboardLayer::settleOwnedKeyboard() {
+    if (keyboardsApart_) {
+        if (session_.textWithin(session_.log().size())) {
+            return true;
+        }
+        if (!session_.log().empty()) {
+            playApart();
+        }
+        if (!stillOwning()) {
+            handBackKeyboards();
+        }
+        return false;
+    }
     // Not grabbed (late keys given on): what would complete the log goes to the window, not to
     // us, so all of it goes now, as play() gives it.
-    const std::size_t playable = grabbed_ ? playableLength() : log_.size();
-    const auto end = log_.begin() + static_cast<std::ptrdiff_t>(playable);
-    if (std::any_of(log_.begin(), end, [](const LoggedKey& key) { return key.typesText; })) {
+    const std::size_t playable = grabbed_ ? playableLength() : session_.log().size();
+    if (session_.textWithin(playable)) {
         return true;
     }
     if (playable > 0 || !grabbed_ || !stillOwning()) {
@@ -503,6 +664,10 @@ bool X11KeyboardLayer::settleOwnedKeyboard() {
 
 // Gives the window what the log holds, as far as it can go while the keyboard is still ours.
 void X11KeyboardLayer::play() {
+    if (keyboardsApart_) {
+        playApart();
+        return;
+    }
     // What came meanwhile goes with it, behind the ß. (A moment taken since the last key event
     // came serves as it is.)
     // Not grabbed: late keys given on. Their later events go to the window, not to us, so
@@ -525,30 +690,22 @@ void X11KeyboardLayer::play() {
         moment.answer();
         takeKeyEventsBefore(moment);
     }
-    const std::size_t playable = keyboardOurs ? playableLength() : log_.size();
+    const std::size_t playable = keyboardOurs ? playableLength() : session_.log().size();
     if (playable == 0 && keyboardOurs && stillOwning()) {
         return;
     }
-    KeyReplay replay;
-    replay.windowDown = windowDown_;
-    replay.serverDown = keysIn(moment.serverKeys(), 0);
-    replay.injectorDown = {pressedForUser_.begin(), pressedForUser_.end()};
-    replay.log.assign(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(playable));
-    log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(playable));
-    replay.modifierKeys = modifierKeys_;
-    replay.menuKeys = menuKeys_;
-    replay.neutralKey = typer_->neutralKeycode();
+    SystemKeys system;
+    system.serverDown = keysIn(moment.serverKeys(), 0);
+    system.injectorDown = {pressedForUser_.begin(), pressedForUser_.end()};
     // Modifiers go down again after the text only for keys the user's keyboard holds (asked of
     // the keyboards themselves: XTest's keys are not the user's).
     const X11PhysicalKeyboard::Keys& held = moment.heldKeys();
-    replay.heldAfterText.emplace();
+    system.heldAfterText.emplace();
     for (const KeyCode keycode : masks_.shiftingKeycodes) {
         if (held.test(keycode)) {
-            replay.heldAfterText->insert(keycode);
+            system.heldAfterText->insert(keycode);
         }
     }
-    std::set<PlatformKey> windowAfter;  // what the window holds once the steps are out
-    const std::vector<ReplayStep> steps = planKeyReplay(replay, &windowAfter);
 
     // A key event that reaches us after the last look, before the ungrab, is ours all the same:
     // the pump knows it by its serial and gives it on behind these.
@@ -557,25 +714,13 @@ void X11KeyboardLayer::play() {
     }
     // Our own keystrokes need no raw events: the server would send them with the ß.
     watchRaw(false);
-    std::set<KeyCode> pressed(pressedForUser_.begin(), pressedForUser_.end());  // ours at the end
-    std::set<KeyCode> pressedAny;                                               // ours at all
-    for (const ReplayStep& step : steps) {
-        if (step.kind == ReplayStep::Kind::TypeText) {
-            typer_->typeCharacters(text_, (firedState_ & LockMask) != 0);
-            continue;
-        }
-        const auto keycode = static_cast<KeyCode>(step.key);
-        typer_->send(keycode, step.kind == ReplayStep::Kind::Press);
-        if (step.key == replay.neutralKey) {
-            continue;
-        }
-        if (step.kind == ReplayStep::Kind::Press) {
-            pressed.insert(keycode);
-            pressedAny.insert(keycode);
-        } else {
-            pressed.erase(keycode);
-        }
-    }
+    X11ReplayOutput output(*typer_, text_, (firedState_ & LockMask) != 0,
+                           {pressedForUser_.begin(), pressedForUser_.end()});
+    session_.play(playable, system, output);
+    // What the window holds once the steps are out.
+    const std::set<PlatformKey> windowAfter = session_.windowDown();
+    const std::set<KeyCode>& pressed = output.pressed();        // ours at the end
+    const std::set<KeyCode>& pressedAny = output.pressedAny();  // ours at all
     bool playAgain = false;
     if (stillOwning()) {
         grabKeyboard();
@@ -588,36 +733,40 @@ void X11KeyboardLayer::play() {
         // The server's keys match what we have taken. A key of the hotkey let go while the
         // keyboard was not ours has gone to the window; it is kept no longer.
         const std::set<PlatformKey> down = keysIn(regrabbed.serverKeys(), 0);
-        const std::optional<PlatformKey> heldBack = matcher_.heldBack();
-        matcher_.resync(down);
-        windowDown_ = down;
-        for (const PlatformKey key : matcher_.swallowed()) {
-            windowDown_.erase(key);
+        KeyMatcher& matcher = session_.matcher();
+        const std::optional<PlatformKey> heldBack = matcher.heldBack();
+        matcher.resync(down);
+        std::set<PlatformKey> windowDown = down;
+        for (const PlatformKey key : matcher.swallowed()) {
+            windowDown.erase(key);
         }
         if (heldBack) {
-            windowDown_.erase(*heldBack);
+            windowDown.erase(*heldBack);
         }
         // What is still to be played the window has not seen.
-        for (const LoggedKey& entry : log_) {
+        for (const LoggedKey& entry : session_.log()) {
             if (entry.typesText) {
                 continue;
             }
             if (entry.down) {
-                windowDown_.erase(entry.key);
+                windowDown.erase(entry.key);
             } else {
-                windowDown_.insert(entry.key);
+                windowDown.insert(entry.key);
             }
         }
+        session_.setWindowDown(std::move(windowDown));
         logKeysLetGoMeanwhile(down, windowAfter);
-        if (!stillOwning() && log_.empty()) {
+        if (!stillOwning() && session_.log().empty()) {
             ungrabKeyboard();
             lastMoment_.reset();
             owning_ = false;
+            session_.stopHolding();
         } else if (!stillOwning()) {
             playAgain = true;  // what came before the ungrab, now the last of it
         }
     } else {
         owning_ = false;
+        session_.stopHolding();
     }
     handOnOwnPresses(pressedAny);
     keepPressedForTheUser(pressed);
@@ -637,15 +786,17 @@ void X11KeyboardLayer::play() {
 // gets those again for it, and their releases after it.
 void X11KeyboardLayer::logKeysLetGoMeanwhile(const std::set<PlatformKey>& down,
                                              const std::set<PlatformKey>& windowAfter) {
+    const std::vector<LoggedKey>& log = session_.log();
+    std::set<PlatformKey> windowDown = session_.windowDown();
     const auto laterEntryFor = [&](PlatformKey key, std::size_t from) {
         return std::any_of(
-            log_.begin() + static_cast<std::ptrdiff_t>(from), log_.end(),
+            log.begin() + static_cast<std::ptrdiff_t>(from), log.end(),
             [&](const LoggedKey& entry) { return !entry.typesText && entry.key == key; });
     };
     bool keyToPlay = false;
     std::vector<LoggedKey> letGoMeanwhile;
-    for (std::size_t index = 0; index < log_.size(); ++index) {
-        const LoggedKey& entry = log_[index];
+    for (std::size_t index = 0; index < log.size(); ++index) {
+        const LoggedKey& entry = log[index];
         if (entry.typesText || !entry.down || modifierKeys_.count(entry.key) > 0 ||
             laterEntryFor(entry.key, index + 1)) {
             continue;
@@ -660,11 +811,12 @@ void X11KeyboardLayer::logKeysLetGoMeanwhile(const std::set<PlatformKey>& down,
             if (modifierKeys_.count(modifier) > 0 && down.count(modifier) == 0 &&
                 !laterEntryFor(modifier, 0)) {
                 letGoMeanwhile.push_back({modifier, false});
-                windowDown_.insert(modifier);
+                windowDown.insert(modifier);
             }
         }
     }
-    log_.insert(log_.end(), letGoMeanwhile.begin(), letGoMeanwhile.end());
+    session_.setWindowDown(std::move(windowDown));
+    session_.appendLog(letGoMeanwhile);
 }
 
 // A key we pressed for the window may itself be a grabbed key (a hotkey of modifiers alone, or the
@@ -676,6 +828,11 @@ void X11KeyboardLayer::handOnOwnPresses(const std::set<KeyCode>& pressedAny) {
     if (!grabbed || owning_) {
         return;
     }
+    replayOwnPresses(pressedAny);
+}
+
+// Our presses that one of our grabs took, found once the server has had them, go on to the window.
+void X11KeyboardLayer::replayOwnPresses(const std::set<KeyCode>& pressedAny) {
     XSync(display_, False);
     const auto isOwnPress = [](Display*, XEvent* event, XPointer argument) -> Bool {
         const auto* keys = reinterpret_cast<const std::set<KeyCode>*>(argument);
@@ -780,7 +937,11 @@ bool X11KeyboardLayer::lendIfAsked(const XEvent& event) {
 // keyboard changes. While the keyboard is ours they wait until it is given back.
 void X11KeyboardLayer::handleOther(XEvent& event) {
     if (const auto raw = physical_.handle(event)) {
-        noteRaw(*raw);
+        if (raw->grabbed) {
+            consumeDeviceKey(*raw, event.xany.serial);
+        } else if (!keyboardsApart_) {
+            noteRaw(*raw);
+        }
         return;
     }
     if (const auto group = groupChange(event)) {
@@ -848,6 +1009,17 @@ KeyboardWake X11KeyboardLayer::waitForHotkey() {
         }
         nextEvent(event);
         if (event.type == KeyPress || event.type == KeyRelease) {
+            if (keyboardsApart_ || (!owning_ && event.xkey.serial < keyboardsBackSerial_)) {
+                // XTest's: the user's keys come as device events while they are held apart. A
+                // press of ours (or of another program typing through XTest) that one of our
+                // grabs took goes on to the window, also one that reaches us after the
+                // keyboards went back.
+                if (event.type == KeyPress &&
+                    grabs_->match(static_cast<KeyCode>(event.xkey.keycode), event.xkey.state)) {
+                    grabs_->decide(false, event.xkey.time);
+                }
+                continue;
+            }
             if (owning_) {
                 lastMoment_.reset();
                 consumeOwned(event.xkey);
@@ -888,7 +1060,7 @@ void X11KeyboardLayer::giveOnLateKey(const XKeyEvent& key) {
     owning_ = true;
     // Every late one has come by the time the server answers this question (all were made
     // before the ungrab): they go on together, in their order, as one replay.
-    windowDown_ = keysDown(0);
+    std::set<PlatformKey> windowDown = keysDown(0);
     std::vector<XKeyEvent> late{key};
     const auto isLate = [](Display*, XEvent* candidate, XPointer serial) -> Bool {
         return (candidate->type == KeyPress || candidate->type == KeyRelease) &&
@@ -902,17 +1074,17 @@ void X11KeyboardLayer::giveOnLateKey(const XKeyEvent& key) {
     for (auto each = late.rbegin(); each != late.rend(); ++each) {
         const auto keycode = static_cast<PlatformKey>(each->keycode);
         if (each->type == KeyPress) {
-            windowDown_.erase(keycode);
+            windowDown.erase(keycode);
         } else {
-            windowDown_.insert(keycode);
+            windowDown.insert(keycode);
         }
     }
+    session_.hold(std::move(windowDown));
     for (const XKeyEvent& each : late) {
         consumeOwned(each);
     }
     // A late press of the hotkey itself: the pump reports it, and the ß goes with the rest.
-    if (std::none_of(log_.begin(), log_.end(),
-                     [](const LoggedKey& entry) { return entry.typesText; })) {
+    if (!session_.textWithin(session_.log().size())) {
         play();
     }
 }

@@ -12,6 +12,7 @@
 #include "HotkeyTrigger.h"
 #include "KeyMatcher.h"
 #include "KeyReplay.h"
+#include "KeySession.h"
 #include "KeyboardLayer.h"
 #include "ReportLines.h"
 #include "X11CharacterTyper.h"
@@ -64,6 +65,12 @@ private:
                      std::optional<std::set<PlatformKey>> keysAtPress);
     void grabKeyboard();
     void ungrabKeyboard();
+    void holdKeyboardsApart(const X11KeyboardMoment& moment);
+    void takeDeviceKeyEventsBefore(const X11KeyboardMoment& moment);
+    void consumeDeviceKey(const X11PhysicalKeyboard::RawKey& key, unsigned long serial);
+    void playApart();
+    void handBackKeyboards();
+    void takeBackForLateKey(const X11PhysicalKeyboard::RawKey& key);
     void takeKeyEventsBefore(const X11KeyboardMoment& moment,
                              std::vector<LoggedKey>* taken = nullptr);
     bool keyEventsAfter(const X11KeyboardMoment& moment);
@@ -75,6 +82,7 @@ private:
     std::size_t playableLength() const;
     void play();
     void handOnOwnPresses(const std::set<KeyCode>& pressed);
+    void replayOwnPresses(const std::set<KeyCode>& pressedAny);
     void keepPressedForTheUser(const std::set<KeyCode>& pressed);
     void letGoForTheUser(const std::vector<KeyCode>& keys);
     void noteRaw(const X11PhysicalKeyboard::RawKey& key);
@@ -96,22 +104,27 @@ private:
     std::vector<HotkeyTrigger> triggers_;
     std::vector<KeyMatcherPlan> plans_;  // one for each keyboard group (layout)
     int activeGroup_ = 0;                // the group in use: its plan decides, its keys are grabbed
-    KeyMatcher matcher_{KeyMatcherPlan{}};
+    KeySession session_{KeyMatcherPlan{}, SessionKeys{}};  // the log, the window's keys
     bool decisionNeedsKeys_ = false;  // more than the press's modifier state decides about it
     X11ModifierMasks masks_;
     std::set<PlatformKey> modifierKeys_;  // masks_'s keys, as the matcher and the replay take them
-    std::set<PlatformKey> menuKeys_;
-    unsigned firedState_ = 0;  // the modifier state of the press that fired
+    unsigned firedState_ = 0;             // the modifier state of the press that fired
     X11PhysicalKeyboard physical_;
     std::unique_ptr<X11HotkeyGrabs> grabs_;
     std::unique_ptr<X11CharacterTyper> typer_;
     std::unique_ptr<X11ListenerHandover> handover_;
-    bool owning_ = false;               // the keyboard is ours: every key event comes to us
-    bool grabbed_ = false;              // we hold the keyboard grab
-    std::vector<LoggedKey> log_;        // what the window is still to get, in order
-    std::u32string text_;               // what the hotkey types
-    std::set<PlatformKey> windowDown_;  // the keys the window has seen go down and not up
-    unsigned long ungrabSerial_ = 0;    // key events from before it came to us, not the window
+    bool owning_ = false;   // the keyboard is ours: every key event comes to us
+    bool grabbed_ = false;  // we hold the keyboard grab
+    // The user's keyboards are held apart (device grabs): their keys come to us alone, and the
+    // window gets XTest's only, so no key of the user's can get past the text.
+    bool keyboardsApart_ = false;
+    unsigned long keyboardsBackSerial_ = 0;  // their key events from before it came to us
+    // Held apart, the core keyboard holds only what XTest pressed: followed here, not asked.
+    std::set<PlatformKey> coreDown_;
+    std::set<KeyCode>
+        ownGrabbedPresses_;           // pressed by us while apart: one of our grabs may hold it
+    std::u32string text_;             // what the hotkey types
+    unsigned long ungrabSerial_ = 0;  // key events from before it came to us, not the window
     // The keyboard as last asked, while no key event has come since.
     std::optional<X11KeyboardMoment> lastMoment_;
     std::vector<XEvent> deferred_;  // hand-over and keyboard events while the keyboard is ours

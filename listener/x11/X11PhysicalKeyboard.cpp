@@ -51,6 +51,36 @@ void X11PhysicalKeyboard::watch(bool on) {
     XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
 }
 
+void X11PhysicalKeyboard::grabKeyboards(Window window) {
+    if (opcode_ < 0) {
+        return;
+    }
+    const std::uint32_t keys =
+        XCB_INPUT_XI_EVENT_MASK_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_KEY_RELEASE;
+    for (const Device& device : devices_) {
+        if (device.injecting) {
+            continue;
+        }
+        // A keyboard that went away meanwhile is simply not grabbed.
+        xcb_discard_reply(connection_,
+                          xcb_input_xi_grab_device(connection_, static_cast<xcb_window_t>(window),
+                                                   XCB_CURRENT_TIME, XCB_NONE,
+                                                   static_cast<xcb_input_device_id_t>(device.id),
+                                                   XCB_INPUT_GRAB_MODE_22_ASYNC,
+                                                   XCB_INPUT_GRAB_MODE_22_ASYNC, 0, 1, &keys)
+                              .sequence);
+        grabbedDevices_.push_back(device.id);
+    }
+}
+
+void X11PhysicalKeyboard::ungrabKeyboards() {
+    for (const int id : grabbedDevices_) {
+        xcb_input_xi_ungrab_device(connection_, XCB_CURRENT_TIME,
+                                   static_cast<xcb_input_device_id_t>(id));
+    }
+    grabbedDevices_.clear();
+}
+
 void X11PhysicalKeyboard::readDevices() {
     devices_.clear();
     const Atom xtestDevice = XInternAtom(display_, "XTEST Device", False);
@@ -79,6 +109,17 @@ void X11PhysicalKeyboard::readDevices() {
 
 X11PhysicalKeyboard::Keys X11PhysicalKeyboard::held(bool alsoInjected) {
     return answer(ask(alsoInjected));
+}
+
+X11PhysicalKeyboard::Keys X11PhysicalKeyboard::heldByXTest() {
+    Question question;
+    for (const Device& device : devices_) {
+        if (device.injecting) {
+            question.push_back(
+                xcb_input_query_device_state(connection_, static_cast<std::uint8_t>(device.id)));
+        }
+    }
+    return answer(question);
 }
 
 X11PhysicalKeyboard::Question X11PhysicalKeyboard::ask(bool alsoInjected) {
@@ -135,6 +176,12 @@ std::optional<X11PhysicalKeyboard::RawKey> X11PhysicalKeyboard::handle(XEvent& e
     std::optional<RawKey> key;
     if (event.xcookie.evtype == XI_HierarchyChanged) {
         readDevices();
+    } else if (event.xcookie.evtype == XI_KeyPress || event.xcookie.evtype == XI_KeyRelease) {
+        const auto* device = static_cast<const XIDeviceEvent*>(event.xcookie.data);
+        key = RawKey{static_cast<KeyCode>(device->detail), event.xcookie.evtype == XI_KeyPress,
+                     false, true,
+                     static_cast<unsigned>(device->mods.effective) |
+                         (static_cast<unsigned>(device->group.effective & 3) << 13)};
     } else if (event.xcookie.evtype == XI_RawKeyPress || event.xcookie.evtype == XI_RawKeyRelease) {
         const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
         const bool injected = std::any_of(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <xcb/xinput.h>
 
 #include <algorithm>
@@ -22,6 +23,10 @@ public:
         KeyCode keycode;
         bool pressed;
         bool injected = false;  // from XTest's keyboard, not from one of the user's
+        // A key event of a keyboard we hold (grabKeyboards()), not a raw event: the user's key,
+        // which reaches no one else.
+        bool grabbed = false;
+        unsigned state = 0;  // with `grabbed`: the modifiers in effect, as a core event's state
     };
 
     // The questions of held(), sent and not yet answered.
@@ -32,15 +37,32 @@ public:
     // Before the display connection closes.
     void stop();
     bool available() const { return opcode_ >= 0; }
+    // Whether `event` is a key event of a keyboard we hold (not yet read with handle()).
+    bool isGrabbedKeyEvent(const XEvent& event) const {
+        return opcode_ >= 0 && event.type == GenericEvent && event.xcookie.extension == opcode_ &&
+               (event.xcookie.evtype == 2 ||
+                event.xcookie.evtype == 3);  // XI_KeyPress, XI_KeyRelease
+    }
 
     // Starts or stops the raw key events.
     void watch(bool on);
+
+    // Takes the user's keyboards (every keyboard but XTest's) for this client: their key events
+    // come to it alone, as device events, and the core keyboard no longer gets them, so that
+    // XTest's keys reach the focused window with none of the user's between. The server keeps
+    // the core keyboard's keys as they were; when the keyboards are given back it learns nothing
+    // of keys pressed meanwhile. Sent, not waited for.
+    void grabKeyboards(Window window);
+    void ungrabKeyboards();
+    bool keyboardsGrabbed() const { return !grabbedDevices_.empty(); }
 
     // When `event` is a raw key event, that key event.
     std::optional<RawKey> handle(XEvent& event);
 
     // The keys held now by the user's keyboards, or also by XTest's.
     Keys held(bool alsoInjected = false);
+    // The keys held now by XTest's keyboards alone.
+    Keys heldByXTest();
     // The same in two halves, so that other questions can share its round trip: ask() sends the
     // question, answer() waits for what the keyboards held when the server took it.
     Question ask(bool alsoInjected = false);
@@ -59,6 +81,7 @@ private:
     int opcode_ = -1;
     std::optional<bool> watching_;  // what the server was last asked for
     std::vector<Device> devices_;
+    std::vector<int> grabbedDevices_;
 };
 
 }  // namespace zelvar::listener
