@@ -90,6 +90,7 @@ public:
     void resync(const std::set<PlatformKey>& down);
 
     bool isDown(PlatformKey key) const { return down_.count(key) > 0; }
+    bool anyDown() const { return !down_.empty(); }
     // Keys of a fired hotkey still down, whose release is still to be kept from the window.
     const std::set<PlatformKey>& swallowed() const { return swallowed_; }
     std::optional<PlatformKey> heldBack() const { return heldBack_; }

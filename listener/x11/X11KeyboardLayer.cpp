@@ -479,7 +479,8 @@ void X11KeyboardLayer::consumeDeviceKey(const X11PhysicalKeyboard::RawKey& key,
     if (!keyboardsApart_) {
         // One the server made while it took the hand-back (numbered with our request, or
         // before it) came to us, not to the window.
-        if (serial <= keyboardsBackSerial_) {
+        if (keyboardsBackSerial_ != 0 &&
+            static_cast<int>(static_cast<unsigned>(serial) - keyboardsBackSerial_) <= 0) {
             takeBackForLateKey(key);
         }
         return;
@@ -515,11 +516,21 @@ void X11KeyboardLayer::playApart() {
     XFlush(display_);
 }
 
-// The keyboards go back once nothing of the hotkey's is down and nothing is left to type. Not
-// while their key events wait to be read: given back now, those would come late, and keys typed
-// after them would reach the window first. The question is the reading itself, with no round
-// trip, so that the hand-back follows it at once.
+// The keyboards go back once nothing is left to type and they hold no key: the server then takes
+// them back with nothing to learn (it would take no release of a key pressed meanwhile), and
+// XTest holds nothing for them. A newer listener asking for the keys, or another program's press
+// of the hotkey through XTest, does not wait for the user's keys to go up. Not while their key events wait to be read: given back
+// now, those would come late, and keys typed after them would reach the window first. The
+// question is the reading itself, with no round trip, so that the hand-back follows it at once.
 void X11KeyboardLayer::handBackKeyboards() {
+    const bool handOverWaiting =
+        std::any_of(deferred_.begin(), deferred_.end(), [&](const XEvent& event) {
+            return handover_->isLendRequest(event) || handover_->isTakenOver(event) ||
+                   event.type == DestroyNotify;
+        });
+    if (session_.matcher().anyDown() && !handOverWaiting && !pressAfterHandBack_) {
+        return;
+    }
     // Not while a press of ours holds the core keyboard in one of our grabs: the keys behind it
     // would wait there, and the server's keys would not be ours to know.
     if (!ownGrabbedPresses_.empty()) {
@@ -531,18 +542,22 @@ void X11KeyboardLayer::handBackKeyboards() {
                         [&](const XEvent& event) { return physical_.isGrabbedKeyEvent(event); })) {
         return;
     }
-    physical_.ungrabKeyboards();
-    keyboardsBackSerial_ = NextRequest(display_) - 1;
+    keyboardsBackSerial_ = physical_.ungrabKeyboards();
     XFlush(display_);
     keyboardsApart_ = false;
     owning_ = false;
     session_.stopHolding();
-    // Keys the user pressed meanwhile are news to the server, which takes none of their
-    // releases: ours stand for those still held, and go up with the user's own.
+    // The server takes none of the releases of keys the user still holds: ours stand for them,
+    // and go up with the user's own.
     const std::set<KeyCode> pressed(pressedForUser_.begin(), pressedForUser_.end());
     keepPressedForTheUser(pressed);
     XFlush(display_);
     handleDeferred();
+    if (pressAfterHandBack_) {
+        const XKeyEvent press = *pressAfterHandBack_;
+        pressAfterHandBack_.reset();
+        waitingKeyPress(press);
+    }
 }
 
 // A key of the user's that came to us as the keyboards went back: the server never had it. They
@@ -1009,14 +1024,17 @@ KeyboardWake X11KeyboardLayer::waitForHotkey() {
         }
         nextEvent(event);
         if (event.type == KeyPress || event.type == KeyRelease) {
-            if (keyboardsApart_ || (!owning_ && event.xkey.serial < keyboardsBackSerial_)) {
+            if (keyboardsApart_) {
                 // XTest's: the user's keys come as device events while they are held apart. A
-                // press of ours (or of another program typing through XTest) that one of our
-                // grabs took goes on to the window, also one that reaches us after the
-                // keyboards went back.
+                // press of ours that one of our grabs took goes on to the window; another
+                // program's may be the hotkey, and waits for the keyboards to be back.
                 if (event.type == KeyPress &&
                     grabs_->match(static_cast<KeyCode>(event.xkey.keycode), event.xkey.state)) {
-                    grabs_->decide(false, event.xkey.time);
+                    if (ownGrabbedPresses_.count(static_cast<KeyCode>(event.xkey.keycode)) > 0) {
+                        grabs_->decide(false, event.xkey.time);
+                    } else {
+                        pressAfterHandBack_ = event.xkey;
+                    }
                 }
                 continue;
             }

@@ -118,11 +118,15 @@ private:
     // The user's keyboards are held apart (device grabs): their keys come to us alone, and the
     // window gets XTest's only, so no key of the user's can get past the text.
     bool keyboardsApart_ = false;
-    unsigned long keyboardsBackSerial_ = 0;  // their key events from before it came to us
+    // The hand-back's request: their key events numbered up to it are ours.
+    unsigned keyboardsBackSerial_ = 0;
     // Held apart, the core keyboard holds only what XTest pressed: followed here, not asked.
     std::set<PlatformKey> coreDown_;
-    std::set<KeyCode>
-        ownGrabbedPresses_;           // pressed by us while apart: one of our grabs may hold it
+    // Pressed by us while apart: one of our grabs may hold the core keyboard at it.
+    std::set<KeyCode> ownGrabbedPresses_;
+    // A press through XTest that one of our grabs took while the keyboards were apart: the core
+    // keyboard waits at it until they are back, and it is decided then.
+    std::optional<XKeyEvent> pressAfterHandBack_;
     std::u32string text_;             // what the hotkey types
     unsigned long ungrabSerial_ = 0;  // key events from before it came to us, not the window
     // The keyboard as last asked, while no key event has come since.

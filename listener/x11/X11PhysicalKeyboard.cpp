@@ -73,12 +73,15 @@ void X11PhysicalKeyboard::grabKeyboards(Window window) {
     }
 }
 
-void X11PhysicalKeyboard::ungrabKeyboards() {
+unsigned X11PhysicalKeyboard::ungrabKeyboards() {
+    unsigned sequence = 0;
     for (const int id : grabbedDevices_) {
-        xcb_input_xi_ungrab_device(connection_, XCB_CURRENT_TIME,
-                                   static_cast<xcb_input_device_id_t>(id));
+        sequence = xcb_input_xi_ungrab_device(connection_, XCB_CURRENT_TIME,
+                                              static_cast<xcb_input_device_id_t>(id))
+                       .sequence;
     }
     grabbedDevices_.clear();
+    return sequence;
 }
 
 void X11PhysicalKeyboard::readDevices() {

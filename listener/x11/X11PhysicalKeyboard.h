@@ -53,7 +53,8 @@ public:
     // the core keyboard's keys as they were; when the keyboards are given back it learns nothing
     // of keys pressed meanwhile. Sent, not waited for.
     void grabKeyboards(Window window);
-    void ungrabKeyboards();
+    // Returns the number of the last request, 0 when none was sent.
+    unsigned ungrabKeyboards();
     bool keyboardsGrabbed() const { return !grabbedDevices_.empty(); }
 
     // When `event` is a raw key event, that key event.
