@@ -45,6 +45,10 @@ bool anyEventWaiting(Display* display, const std::function<bool(const XEvent&)>&
     return search.found;
 }
 
+// How long the user's keyboards stay apart after their last key: longer than the gaps between
+// the keys of fast typing, short against a pause.
+constexpr std::chrono::milliseconds kHandBackPause{300};
+
 int onConnectionLost(Display*) {
     std::fputs("quorvel: lost the connection to the X display\n", stderr);
     std::_Exit(kDisplayLost);
@@ -490,6 +494,7 @@ void X11KeyboardLayer::consumeDeviceKey(const X11PhysicalKeyboard::RawKey& key,
     event.keycode = key.keycode;
     event.state = key.state;
     lastMoment_.reset();
+    lastDeviceKeyAt_ = std::chrono::steady_clock::now();
     consumeOwned(event);
 }
 
@@ -519,17 +524,29 @@ void X11KeyboardLayer::playApart() {
 // The keyboards go back once nothing is left to type and they hold no key: the server then takes
 // them back with nothing to learn (it would take no release of a key pressed meanwhile), and
 // XTest holds nothing for them. A newer listener asking for the keys, or another program's press
-// of the hotkey through XTest, does not wait for the user's keys to go up. Not while their key events wait to be read: given back
-// now, those would come late, and keys typed after them would reach the window first. The
-// question is the reading itself, with no round trip, so that the hand-back follows it at once.
+// of the hotkey through XTest, does not wait for the user's keys to go up. Not while their key
+// events wait to be read: given back now, those would come late, and keys typed after them would
+// reach the window first. The question is the reading itself, with no round trip, so that the
+// hand-back follows it at once.
 void X11KeyboardLayer::handBackKeyboards() {
     const bool handOverWaiting =
         std::any_of(deferred_.begin(), deferred_.end(), [&](const XEvent& event) {
             return handover_->isLendRequest(event) || handover_->isTakenOver(event) ||
                    event.type == DestroyNotify;
         });
-    if (session_.matcher().anyDown() && !handOverWaiting && !pressAfterHandBack_) {
-        return;
+    if (!handOverWaiting && !pressAfterHandBack_) {
+        if (session_.matcher().anyDown()) {
+            return;
+        }
+        // Given back while the user types on, a key could reach the server in the instant
+        // between our last look and the hand-back, and come to us late, behind keys typed after
+        // it: the keyboards stay apart through the gaps of typing, and go back in a pause.
+        const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - lastDeviceKeyAt_);
+        if (quiet < kHandBackPause) {
+            handBackIn_ = kHandBackPause - quiet;
+            return;
+        }
     }
     // Not while a press of ours holds the core keyboard in one of our grabs: the keys behind it
     // would wait there, and the server's keys would not be ours to know.
@@ -1022,7 +1039,11 @@ KeyboardWake X11KeyboardLayer::waitForHotkey() {
         if (owning_ && settleOwnedKeyboard()) {
             return {};
         }
-        nextEvent(event);
+        const std::optional<std::chrono::milliseconds> patience = handBackIn_;
+        handBackIn_.reset();
+        if (!nextEvent(event, patience)) {
+            continue;  // the pause for the keyboards' hand-back
+        }
         if (event.type == KeyPress || event.type == KeyRelease) {
             if (keyboardsApart_) {
                 // XTest's: the user's keys come as device events while they are held apart. A
@@ -1054,11 +1075,12 @@ KeyboardWake X11KeyboardLayer::waitForHotkey() {
 
 // Waits for the display's next event. SIGTERM, SIGINT and SIGHUP end the listener here, between
 // two events, once it has let go of the keyboard.
-void X11KeyboardLayer::nextEvent(XEvent& event) {
+bool X11KeyboardLayer::nextEvent(XEvent& event, std::optional<std::chrono::milliseconds> patience) {
     while (XPending(display_) == 0) {
         pollfd waits[] = {{ConnectionNumber(display_), POLLIN, 0},
                           {endSignals_->descriptor(), POLLIN, 0}};
-        if (poll(waits, 2, -1) < 0 && errno != EINTR) {
+        const int ready = poll(waits, 2, patience ? static_cast<int>(patience->count()) : -1);
+        if (ready < 0 && errno != EINTR) {
             throw ListenerFailure(kInternalFailure, std::string("cannot wait for the display: ") +
                                                         std::strerror(errno));
         }
@@ -1068,8 +1090,12 @@ void X11KeyboardLayer::nextEvent(XEvent& event) {
                 EndSignals::endBy(signal);
             }
         }
+        if (ready == 0) {
+            return false;
+        }
     }
     XNextEvent(display_, &event);
+    return true;
 }
 
 // A key event that came to us in the moment before we gave the keyboard back: the window never

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <set>
@@ -45,7 +46,8 @@ private:
 
     void connect();
     void letGoOfTheKeyboard();
-    void nextEvent(XEvent& event);
+    // False when `patience` (if any) ran out first.
+    bool nextEvent(XEvent& event, std::optional<std::chrono::milliseconds> patience);
     void arm(Arming why);
     void drainKeyboardChanges();
     void rearmAfter(XEvent& change);
@@ -124,6 +126,9 @@ private:
     std::set<PlatformKey> coreDown_;
     // Pressed by us while apart: one of our grabs may hold the core keyboard at it.
     std::set<KeyCode> ownGrabbedPresses_;
+    // Their last key event: they go back only after a quiet moment.
+    std::chrono::steady_clock::time_point lastDeviceKeyAt_;
+    std::optional<std::chrono::milliseconds> handBackIn_;  // how long the pump waits for it
     // A press through XTest that one of our grabs took while the keyboards were apart: the core
     // keyboard waits at it until they are back, and it is decided then.
     std::optional<XKeyEvent> pressAfterHandBack_;
