@@ -1,5 +1,7 @@
 #include "XTestHands.h"
 
+#include <algorithm>
+
 #include "OpenDisplay.h"
 
 #include <X11/extensions/XInput2.h>
@@ -43,8 +45,17 @@ void XTestHands::openKeyboard() {
     int count = 0;
     XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
     int id = -1;
+    // A keyboard a listener holds apart (grabbed) floats for the while: it is still the one.
+    const auto isKeyboard = [](const XIDeviceInfo& device) {
+        if (device.use == XISlaveKeyboard) {
+            return true;
+        }
+        return device.use == XIFloatingSlave &&
+               std::any_of(device.classes, device.classes + device.num_classes,
+                           [](const XIAnyClassInfo* info) { return info->type == XIKeyClass; });
+    };
     for (int index = 0; index < count && id < 0; ++index) {
-        if (devices[index].use == XISlaveKeyboard &&
+        if (isKeyboard(devices[index]) &&
             std::string(devices[index].name).find("XTEST") == std::string::npos) {
             id = devices[index].deviceid;
         }
