@@ -383,12 +383,18 @@ std::set<PlatformKey> X11KeyboardLayer::keysIn(const X11PressedKeys& pressed, Ke
 void X11KeyboardLayer::startOwning(const XKeyEvent& press, KeyVerdict verdict,
                                    std::optional<std::set<PlatformKey>> keysAtPress) {
     // The user's keyboards are taken too, right behind the core keyboard, and their keys come to
-    // us as device events from there, after the core events of the moments before. A key that
-    // XTest holds (xdotool, a remote desktop, an on-screen keyboard) never reaches a device grab,
-    // and its repeats and release are the hotkey's: the core keyboard alone is held for it.
-    // (Asked while the core keyboard is frozen at the press; a tap through XTest that is over
-    // by now has its release waiting there, and is the user's keyboards' case.)
-    const bool apart = physical_.available() && !physical_.heldByXTest().test(press.keycode);
+    // us as device events from there, after the core events of the moments before: when they
+    // hold a key (the hotkey's modifiers, as a rule) and XTest does not hold the pressed one. A
+    // hotkey typed through XTest (xdotool, a remote desktop, an on-screen keyboard) never reaches
+    // a device grab, and its repeats and release are the hotkey's: the core keyboard alone is
+    // held for it, as it is when the user's keyboards hold nothing by now. (Asked while the core
+    // keyboard is frozen at the press.)
+    bool apart = false;
+    if (physical_.available()) {
+        const X11PhysicalKeyboard::Question users = physical_.ask();
+        const X11PhysicalKeyboard::Keys xtest = physical_.heldByXTest();
+        apart = physical_.answer(users).any() && !xtest.test(press.keycode);
+    }
     grabKeyboard();
     if (apart) {
         physical_.grabKeyboards(root_);
