@@ -261,8 +261,11 @@ private slots:
         QTRY_VERIFY(!window.choice().isChecked());
         QVERIFY(!setting.entry().has_value());
         QTRY_VERIFY(window.notices.contains(LoginStartChoice::kHotkeyGoneNotice));
-        QCOMPARE(window.notices.indexOf(kTooFew),
-                 window.notices.indexOf(LoginStartChoice::kHotkeyGoneNotice) - 1);
+        // The refusal is said before the entry goes. (The first recording's own notices come
+        // when its state file is written, and may come between.)
+        QVERIFY(window.notices.contains(kTooFew));
+        QVERIFY(window.notices.indexOf(kTooFew) <
+                window.notices.indexOf(LoginStartChoice::kHotkeyGoneNotice));
     }
 
     void aHotkeyRecordedWhileOffWritesNoEntry() {
