@@ -44,7 +44,6 @@ public:
     // A new hold, with an empty log: from now on what belongs to the window waits in it. The
     // window holds `windowDown`.
     void hold(std::set<PlatformKey> windowDown);
-    void hold() { holding_ = true; }
     // Events that pass go straight on again, as they came (the log is played first).
     void stopHolding() { holding_ = false; }
     bool holding() const { return holding_; }
@@ -80,9 +79,10 @@ public:
     const std::set<PlatformKey>& windowDown() const { return windowDown_; }
     // The system says what the window holds, where the session could not follow it.
     void setWindowDown(std::set<PlatformKey> keys) { windowDown_ = std::move(keys); }
-    void noteWindowKey(PlatformKey key, bool down);
 
 private:
+    void noteWindowKey(PlatformKey key, bool down);
+
     KeyMatcher matcher_;
     SessionKeys keys_;
     bool holding_ = false;

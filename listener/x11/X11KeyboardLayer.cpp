@@ -49,6 +49,15 @@ bool anyEventWaiting(Display* display, const std::function<bool(const XEvent&)>&
 // the keys of fast typing, short against a pause.
 constexpr std::chrono::milliseconds kHandBackPause{300};
 
+// A device event of the user's keyboards as the key events of the core keyboard come.
+XKeyEvent keyEventOf(const X11PhysicalKeyboard::RawKey& key) {
+    XKeyEvent event{};
+    event.type = key.pressed ? KeyPress : KeyRelease;
+    event.keycode = key.keycode;
+    event.state = key.state;
+    return event;
+}
+
 int onConnectionLost(Display*) {
     std::fputs("quorvel: lost the connection to the X display\n", stderr);
     std::_Exit(kDisplayLost);
@@ -495,10 +504,7 @@ void X11KeyboardLayer::consumeDeviceKey(const X11PhysicalKeyboard::RawKey& key,
         }
         return;
     }
-    XKeyEvent event{};
-    event.type = key.pressed ? KeyPress : KeyRelease;
-    event.keycode = key.keycode;
-    event.state = key.state;
+    const XKeyEvent event = keyEventOf(key);
     lastMoment_.reset();
     lastDeviceKeyAt_ = std::chrono::steady_clock::now();
     consumeOwned(event);
@@ -509,12 +515,8 @@ void X11KeyboardLayer::playApart() {
     SystemKeys system;
     system.serverDown = coreDown_;
     system.injectorDown = {pressedForUser_.begin(), pressedForUser_.end()};
-    system.heldAfterText.emplace();
-    for (const KeyCode keycode : masks_.shiftingKeycodes) {
-        if (session_.matcher().isDown(keycode)) {
-            system.heldAfterText->insert(keycode);
-        }
-    }
+    system.heldAfterText =
+        modifiersHeld([&](KeyCode keycode) { return session_.matcher().isDown(keycode); });
     X11ReplayOutput output(*typer_, text_, (firedState_ & LockMask) != 0,
                            {pressedForUser_.begin(), pressedForUser_.end()});
     coreDown_ = session_.play(session_.log().size(), system, output);
@@ -525,6 +527,18 @@ void X11KeyboardLayer::playApart() {
     }
     pressedForUser_.assign(output.pressed().begin(), output.pressed().end());
     XFlush(display_);
+}
+
+// The modifiers (masks_'s keys) that `held` says are down.
+std::set<PlatformKey> X11KeyboardLayer::modifiersHeld(
+    const std::function<bool(KeyCode)>& held) const {
+    std::set<PlatformKey> keys;
+    for (const KeyCode keycode : masks_.shiftingKeycodes) {
+        if (held(keycode)) {
+            keys.insert(keycode);
+        }
+    }
+    return keys;
 }
 
 // The keyboards go back once nothing is left to type and they hold no key: the server then takes
@@ -597,11 +611,7 @@ void X11KeyboardLayer::takeBackForLateKey(const X11PhysicalKeyboard::RawKey& key
     // Asked after the grab: the core keyboard's keys now, the user's held apart again.
     coreDown_ = keysDown(0);
     session_.hold(coreDown_);
-    XKeyEvent event{};
-    event.type = key.pressed ? KeyPress : KeyRelease;
-    event.keycode = key.keycode;
-    event.state = key.state;
-    consumeOwned(event);
+    consumeOwned(keyEventOf(key));
 }
 
 // The passive grab ends with its key's release; an active one keeps the keyboard ours. It does
@@ -738,12 +748,7 @@ void X11KeyboardLayer::play() {
     // Modifiers go down again after the text only for keys the user's keyboard holds (asked of
     // the keyboards themselves: XTest's keys are not the user's).
     const X11PhysicalKeyboard::Keys& held = moment.heldKeys();
-    system.heldAfterText.emplace();
-    for (const KeyCode keycode : masks_.shiftingKeycodes) {
-        if (held.test(keycode)) {
-            system.heldAfterText->insert(keycode);
-        }
-    }
+    system.heldAfterText = modifiersHeld([&](KeyCode keycode) { return held.test(keycode); });
 
     // A key event that reaches us after the last look, before the ungrab, is ours all the same:
     // the pump knows it by its serial and gives it on behind these.

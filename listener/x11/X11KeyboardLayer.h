@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -71,6 +72,7 @@ private:
     void takeDeviceKeyEventsBefore(const X11KeyboardMoment& moment);
     void consumeDeviceKey(const X11PhysicalKeyboard::RawKey& key, unsigned long serial);
     void playApart();
+    std::set<PlatformKey> modifiersHeld(const std::function<bool(KeyCode)>& held) const;
     void handBackKeyboards();
     void takeBackForLateKey(const X11PhysicalKeyboard::RawKey& key);
     void takeKeyEventsBefore(const X11KeyboardMoment& moment,

@@ -115,20 +115,17 @@ X11PhysicalKeyboard::Keys X11PhysicalKeyboard::held(bool alsoInjected) {
 }
 
 X11PhysicalKeyboard::Keys X11PhysicalKeyboard::heldByXTest() {
-    Question question;
-    for (const Device& device : devices_) {
-        if (device.injecting) {
-            question.push_back(
-                xcb_input_query_device_state(connection_, static_cast<std::uint8_t>(device.id)));
-        }
-    }
-    return answer(question);
+    return answer(askDevices(false, true));
 }
 
 X11PhysicalKeyboard::Question X11PhysicalKeyboard::ask(bool alsoInjected) {
+    return askDevices(true, alsoInjected);
+}
+
+X11PhysicalKeyboard::Question X11PhysicalKeyboard::askDevices(bool users, bool injectors) {
     Question question;
     for (const Device& device : devices_) {
-        if (!device.injecting || alsoInjected) {
+        if (device.injecting ? injectors : users) {
             question.push_back(
                 xcb_input_query_device_state(connection_, static_cast<std::uint8_t>(device.id)));
         }

@@ -76,6 +76,7 @@ private:
     };
 
     void readDevices();
+    Question askDevices(bool users, bool injectors);
 
     Display* display_ = nullptr;
     xcb_connection_t* connection_ = nullptr;
