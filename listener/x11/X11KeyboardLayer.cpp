@@ -4,10 +4,7 @@
 #include <X11/Xlib-xcb.h>
 #include <X11/extensions/XTest.h>
 
-#include <poll.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +16,7 @@
 #include "HotkeyCombination.h"
 #include "ListenerFailure.h"
 #include "ReportText.h"
+#include "X11EventQueue.h"
 #include "X11KeySymbols.h"
 #include "X11KeyboardMap.h"
 #include "X11PressedKeys.h"
@@ -26,24 +24,6 @@
 
 namespace zelvar::listener {
 namespace {
-
-// Whether an event that has reached us (read from the connection now, without a round trip)
-// satisfies `matches`. The events stay where they are.
-bool anyEventWaiting(Display* display, const std::function<bool(const XEvent&)>& matches) {
-    XEventsQueued(display, QueuedAfterReading);
-    struct Search {
-        const std::function<bool(const XEvent&)>* matches;
-        bool found;
-    } search{&matches, false};
-    const auto look = [](Display*, XEvent* candidate, XPointer argument) -> Bool {
-        auto* search = reinterpret_cast<Search*>(argument);
-        search->found = search->found || (*search->matches)(*candidate);
-        return False;  // only looked at, left where it is
-    };
-    XEvent unused;
-    XCheckIfEvent(display, &unused, look, reinterpret_cast<XPointer>(&search));
-    return search.found;
-}
 
 // How long the user's keyboards stay apart after their last key: longer than the gaps between
 // the keys of fast typing, short against a pause.
@@ -137,6 +117,7 @@ void X11KeyboardLayer::connect() {
     }
     root_ = DefaultRootWindow(display_);
     connection_ = XGetXCBConnection(display_);
+    queue_ = std::make_unique<X11EventQueue>(display_);
     physical_.start(display_);
     grabs_ = std::make_unique<X11HotkeyGrabs>(display_, root_);
     handover_ = std::make_unique<X11ListenerHandover>(display_);
@@ -157,12 +138,8 @@ bool X11KeyboardLayer::isKeyboardChange(XEvent& event) const {
 void X11KeyboardLayer::drainKeyboardChanges() {
     XSync(display_, False);
     XEvent event;
-    for (int i = XPending(display_); i > 0; --i) {
-        XPeekEvent(display_, &event);
-        if (!isKeyboardChange(event)) {
-            break;
-        }
-        XNextEvent(display_, &event);
+    while (queue_->takeIf(
+        [&](const XEvent& next) { return isKeyboardChange(const_cast<XEvent&>(next)); }, event)) {
         if (event.type == MappingNotify) {
             XRefreshKeyboardMapping(&event.xmapping);
         }
@@ -418,8 +395,15 @@ void X11KeyboardLayer::startOwning(const XKeyEvent& press, KeyVerdict verdict,
     if (verdict == KeyVerdict::Fire) {
         session_.logText();
     }
+    // The core keyboard's key events among them tell what the window has seen.
     std::vector<LoggedKey> taken;
-    takeKeyEventsBefore(moment, keysAtPress ? nullptr : &taken);
+    XEvent event;
+    while (queue_->takeBefore(moment.sequence(), event)) {
+        if (event.type == KeyPress || event.type == KeyRelease) {
+            taken.push_back({static_cast<PlatformKey>(event.xkey.keycode), event.type == KeyPress});
+        }
+        processEvent(event);
+    }
     if (keysAtPress) {
         session_.setWindowDown(std::move(*keysAtPress));
     } else {
@@ -447,7 +431,6 @@ void X11KeyboardLayer::startOwning(const XKeyEvent& press, KeyVerdict verdict,
 // meanwhile): they go up while the core grab is ours, so that the window sees them neither go
 // down nor up.
 void X11KeyboardLayer::holdKeyboardsApart(const X11KeyboardMoment& moment) {
-    takeDeviceKeyEventsBefore(moment);
     // The user's keyboards say what is down from here on: a key typed through XTest (the hotkey
     // from xdotool or a remote desktop) is up for them.
     std::set<PlatformKey> held;
@@ -474,28 +457,9 @@ void X11KeyboardLayer::holdKeyboardsApart(const X11KeyboardMoment& moment) {
     physical_.watch(false);
 }
 
-// Takes the key events of the user's keyboards that the server handled before `moment`.
-void X11KeyboardLayer::takeDeviceKeyEventsBefore(const X11KeyboardMoment& moment) {
-    struct Search {
-        const X11KeyboardMoment* moment;
-        const X11PhysicalKeyboard* physical;
-    } search{&moment, &physical_};
-    const auto isEarlier = [](Display*, XEvent* candidate, XPointer argument) -> Bool {
-        const auto* search = reinterpret_cast<const Search*>(argument);
-        return search->physical->isGrabbedKeyEvent(*candidate) &&
-               !search->moment->after(*candidate);
-    };
-    XEvent event;
-    while (XCheckIfEvent(display_, &event, isEarlier, reinterpret_cast<XPointer>(&search))) {
-        if (const auto key = physical_.handle(event)) {
-            consumeDeviceKey(*key, event.xany.serial);
-        }
-    }
-}
-
 void X11KeyboardLayer::consumeDeviceKey(const X11PhysicalKeyboard::RawKey& key,
                                         unsigned long serial) {
-    if (!keyboardsApart_) {
+    if (!physical_.keyboardsGrabbed()) {
         // One the server made while it took the hand-back (numbered with our request, or
         // before it) came to us, not to the window.
         if (keyboardsBackSerial_ != 0 &&
@@ -520,11 +484,7 @@ void X11KeyboardLayer::playApart() {
     X11ReplayOutput output(*typer_, text_, (firedState_ & LockMask) != 0,
                            {pressedForUser_.begin(), pressedForUser_.end()});
     coreDown_ = session_.play(session_.log().size(), system, output);
-    for (const KeyCode keycode : output.pressedAny()) {
-        if (grabs_->grabsKeycode(keycode)) {
-            ownGrabbedPresses_.insert(keycode);
-        }
-    }
+    expectOwnPresses(output.pressedAny());
     pressedForUser_.assign(output.pressed().begin(), output.pressed().end());
     XFlush(display_);
 }
@@ -569,14 +529,19 @@ void X11KeyboardLayer::handBackKeyboards() {
         }
     }
     // Not while a press of ours holds the core keyboard in one of our grabs: the keys behind it
-    // would wait there, and the server's keys would not be ours to know.
+    // would wait there, and the server's keys would not be ours to know. Once the server has
+    // answered, such a press has reached us; none has when no event from before the mark waits.
     if (!ownGrabbedPresses_.empty()) {
-        const std::set<KeyCode> presses = std::move(ownGrabbedPresses_);
-        ownGrabbedPresses_.clear();
-        replayOwnPresses(presses);
+        queue_->roundTrip();
+        if (!queue_->anyWaiting([&](const XEvent& event) {
+                return X11EventQueue::before(event, ownPressesMark_);
+            })) {
+            ownGrabbedPresses_.clear();
+        }
     }
-    if (anyEventWaiting(display_,
-                        [&](const XEvent& event) { return physical_.isGrabbedKeyEvent(event); })) {
+    // Waiting events are read first, in their order, by the pump (a key of the user's among them
+    // would otherwise come late); it comes back here after them.
+    if (queue_->anyWaiting([](const XEvent&) { return true; })) {
         return;
     }
     keyboardsBackSerial_ = physical_.ungrabKeyboards();
@@ -633,28 +598,17 @@ void X11KeyboardLayer::ungrabKeyboard() {
 
 // Whether key events the server handled after `moment` have reached us already.
 bool X11KeyboardLayer::keyEventsAfter(const X11KeyboardMoment& moment) {
-    return anyEventWaiting(display_, [&](const XEvent& event) {
+    return queue_->anyWaiting([&](const XEvent& event) {
         return (event.type == KeyPress || event.type == KeyRelease) && moment.after(event);
     });
 }
 
-// Takes the key events the server handled before `moment`, in its order; `taken`, when given,
-// gets each of them.
-void X11KeyboardLayer::takeKeyEventsBefore(const X11KeyboardMoment& moment,
-                                           std::vector<LoggedKey>* taken) {
-    const auto isEarlierKeyEvent = [](Display*, XEvent* candidate, XPointer argument) -> Bool {
-        const auto* bound = reinterpret_cast<const X11KeyboardMoment*>(argument);
-        return (candidate->type == KeyPress || candidate->type == KeyRelease) &&
-               !bound->after(*candidate);
-    };
+// Takes, in their order, the events the server made before it handled request `sequence`: all
+// of them have reached us once a question sent after it is answered.
+void X11KeyboardLayer::takeEventsBefore(unsigned sequence) {
     XEvent event;
-    auto* argument = reinterpret_cast<XPointer>(const_cast<X11KeyboardMoment*>(&moment));
-    while (XCheckIfEvent(display_, &event, isEarlierKeyEvent, argument)) {
-        if (taken != nullptr) {
-            taken->push_back(
-                {static_cast<PlatformKey>(event.xkey.keycode), event.type == KeyPress});
-        }
-        consumeOwned(event.xkey);
+    while (queue_->takeBefore(sequence, event)) {
+        processEvent(event);
     }
 }
 
@@ -729,14 +683,14 @@ void X11KeyboardLayer::play() {
         moment = X11KeyboardMoment::ask(connection_, physical_);
         moment.answer();
         if (keyboardOurs) {
-            takeKeyEventsBefore(moment);
+            takeEventsBefore(moment.sequence());
         }
     }
     // Keys that have come since go with this replay rather than one of their own after it.
     for (int round = 0; round < 4 && grabbed_ && keyEventsAfter(moment); ++round) {
         moment = X11KeyboardMoment::ask(connection_, physical_);
         moment.answer();
-        takeKeyEventsBefore(moment);
+        takeEventsBefore(moment.sequence());
     }
     const std::size_t playable = keyboardOurs ? playableLength() : session_.log().size();
     if (playable == 0 && keyboardOurs && stillOwning()) {
@@ -771,7 +725,7 @@ void X11KeyboardLayer::play() {
         regrabbed.answer();
         // Events that came to us before the ungrab are ours, and those after this grab; those
         // between went to the window.
-        takeKeyEventsBefore(regrabbed);
+        takeEventsBefore(regrabbed.sequence());
         lastMoment_ = regrabbed;
         // The server's keys match what we have taken. A key of the hotkey let go while the
         // keyboard was not ours has gone to the window; it is kept no longer.
@@ -811,7 +765,9 @@ void X11KeyboardLayer::play() {
         owning_ = false;
         session_.stopHolding();
     }
-    handOnOwnPresses(pressedAny);
+    if (!owning_) {
+        expectOwnPresses(pressedAny);
+    }
     keepPressedForTheUser(pressed);
     XFlush(display_);
     if (playAgain) {
@@ -863,28 +819,18 @@ void X11KeyboardLayer::logKeysLetGoMeanwhile(const std::set<PlatformKey>& down,
 }
 
 // A key we pressed for the window may itself be a grabbed key (a hotkey of modifiers alone, or the
-// first key of one of several keys): that press is ours, and goes on to the window.
-void X11KeyboardLayer::handOnOwnPresses(const std::set<KeyCode>& pressedAny) {
-    const bool grabbed = std::any_of(pressedAny.begin(), pressedAny.end(), [&](KeyCode keycode) {
-        return grabs_->grabsKeycode(keycode);
-    });
-    if (!grabbed || owning_) {
-        return;
+// first key of one of several keys): such a press of ours, when the pump meets it before the mark
+// sent here, goes on to the window.
+void X11KeyboardLayer::expectOwnPresses(const std::set<KeyCode>& pressedAny) {
+    bool any = false;
+    for (const KeyCode keycode : pressedAny) {
+        if (grabs_->grabsKeycode(keycode)) {
+            ownGrabbedPresses_.insert(keycode);
+            any = true;
+        }
     }
-    replayOwnPresses(pressedAny);
-}
-
-// Our presses that one of our grabs took, found once the server has had them, go on to the window.
-void X11KeyboardLayer::replayOwnPresses(const std::set<KeyCode>& pressedAny) {
-    XSync(display_, False);
-    const auto isOwnPress = [](Display*, XEvent* event, XPointer argument) -> Bool {
-        const auto* keys = reinterpret_cast<const std::set<KeyCode>*>(argument);
-        return event->type == KeyPress && keys->count(static_cast<KeyCode>(event->xkey.keycode));
-    };
-    XEvent event;
-    auto* argument = reinterpret_cast<XPointer>(const_cast<std::set<KeyCode>*>(&pressedAny));
-    while (XCheckIfEvent(display_, &event, isOwnPress, argument)) {
-        XAllowEvents(display_, ReplayKeyboard, event.xkey.time);
+    if (any) {
+        ownPressesMark_ = queue_->mark();
     }
 }
 
@@ -1038,7 +984,8 @@ void X11KeyboardLayer::confirmTakeover() {
 }
 
 // The one event pump: every event goes to the phase the listener is in, waiting for a grabbed
-// press or holding the keyboard, and none is dropped.
+// press or holding the keyboard, and none is dropped. Steps that need the events before a moment
+// take them from the same queue, in the same order, through processEvent().
 KeyboardWake X11KeyboardLayer::waitForHotkey() {
     XEvent event;
     while (true) {
@@ -1052,61 +999,64 @@ KeyboardWake X11KeyboardLayer::waitForHotkey() {
         }
         const std::optional<std::chrono::milliseconds> patience = handBackIn_;
         handBackIn_.reset();
-        if (!nextEvent(event, patience)) {
-            continue;  // the pause for the keyboards' hand-back
+        if (nextEvent(event, patience)) {
+            processEvent(event);
         }
-        if (event.type == KeyPress || event.type == KeyRelease) {
-            if (keyboardsApart_) {
-                // XTest's: the user's keys come as device events while they are held apart. A
-                // press of ours that one of our grabs took goes on to the window; another
-                // program's may be the hotkey, and waits for the keyboards to be back.
-                if (event.type == KeyPress &&
-                    grabs_->match(static_cast<KeyCode>(event.xkey.keycode), event.xkey.state)) {
-                    if (ownGrabbedPresses_.count(static_cast<KeyCode>(event.xkey.keycode)) > 0) {
-                        grabs_->decide(false, event.xkey.time);
-                    } else {
-                        pressAfterHandBack_ = event.xkey;
-                    }
-                }
-                continue;
-            }
-            if (owning_) {
-                lastMoment_.reset();
-                consumeOwned(event.xkey);
-            } else if (event.xkey.serial < ungrabSerial_) {
-                giveOnLateKey(event.xkey);
-            } else if (event.type == KeyPress) {
-                waitingKeyPress(event.xkey);
-            }
-            continue;
-        }
+    }
+}
+
+void X11KeyboardLayer::processEvent(XEvent& event) {
+    // Past the mark, a press is no longer one of ours.
+    if (!ownGrabbedPresses_.empty() && !X11EventQueue::before(event, ownPressesMark_)) {
+        ownGrabbedPresses_.clear();
+    }
+    if (event.type != KeyPress && event.type != KeyRelease) {
         handleOther(event);
+        return;
+    }
+    const auto keycode = static_cast<KeyCode>(event.xkey.keycode);
+    const bool grabbedPress = event.type == KeyPress && grabs_->match(keycode, event.xkey.state);
+    // (Held by us alone, the core keyboard activates no passive grab.)
+    const bool coreHeld = owning_ && !keyboardsApart_;
+    if (grabbedPress && !coreHeld && ownGrabbedPresses_.count(keycode) > 0) {
+        grabs_->decide(false, event.xkey.time);
+        return;
+    }
+    if (keyboardsApart_) {
+        // XTest's: the user's keys come as device events while they are held apart. Another
+        // program's press may be the hotkey, and waits for the keyboards to be back.
+        if (grabbedPress) {
+            pressAfterHandBack_ = event.xkey;
+        }
+        return;
+    }
+    if (owning_) {
+        lastMoment_.reset();
+        consumeOwned(event.xkey);
+    } else if (X11EventQueue::before(event, ungrabSerial_)) {
+        giveOnLateKey(event.xkey);
+    } else if (event.type == KeyPress) {
+        waitingKeyPress(event.xkey);
     }
 }
 
 // Waits for the display's next event. SIGTERM, SIGINT and SIGHUP end the listener here, between
-// two events, once it has let go of the keyboard.
+// two events, once it has let go of the keyboard. False when `patience` ran out first.
 bool X11KeyboardLayer::nextEvent(XEvent& event, std::optional<std::chrono::milliseconds> patience) {
-    while (XPending(display_) == 0) {
-        pollfd waits[] = {{ConnectionNumber(display_), POLLIN, 0},
-                          {endSignals_->descriptor(), POLLIN, 0}};
-        const int ready = poll(waits, 2, patience ? static_cast<int>(patience->count()) : -1);
-        if (ready < 0 && errno != EINTR) {
-            throw ListenerFailure(kInternalFailure, std::string("cannot wait for the display: ") +
-                                                        std::strerror(errno));
-        }
-        if ((waits[1].revents & POLLIN) != 0) {
-            if (const int signal = endSignals_->take()) {
-                letGoOfTheKeyboard();
-                EndSignals::endBy(signal);
-            }
-        }
-        if (ready == 0) {
-            return false;
+    while (true) {
+        switch (queue_->next(event, endSignals_->descriptor(), patience)) {
+            case X11EventQueue::Wait::Event:
+                return true;
+            case X11EventQueue::Wait::TimedOut:
+                return false;
+            case X11EventQueue::Wait::OtherReady:
+                if (const int signal = endSignals_->take()) {
+                    letGoOfTheKeyboard();
+                    EndSignals::endBy(signal);
+                }
+                break;
         }
     }
-    XNextEvent(display_, &event);
-    return true;
 }
 
 // A key event that came to us in the moment before we gave the keyboard back: the window never
@@ -1117,13 +1067,13 @@ void X11KeyboardLayer::giveOnLateKey(const XKeyEvent& key) {
     // before the ungrab): they go on together, in their order, as one replay.
     std::set<PlatformKey> windowDown = keysDown(0);
     std::vector<XKeyEvent> late{key};
-    const auto isLate = [](Display*, XEvent* candidate, XPointer serial) -> Bool {
-        return (candidate->type == KeyPress || candidate->type == KeyRelease) &&
-               candidate->xkey.serial < *reinterpret_cast<unsigned long*>(serial);
-    };
     XEvent event;
-    while (XCheckIfEvent(display_, &event, isLate, reinterpret_cast<XPointer>(&ungrabSerial_))) {
-        late.push_back(event.xkey);
+    while (queue_->takeBefore(static_cast<unsigned>(ungrabSerial_), event)) {
+        if (event.type == KeyPress || event.type == KeyRelease) {
+            late.push_back(event.xkey);
+        } else {
+            processEvent(event);
+        }
     }
     // The window has seen none of them: what it holds is the server's keys without them.
     for (auto each = late.rbegin(); each != late.rend(); ++each) {

@@ -18,6 +18,7 @@
 #include "KeyboardLayer.h"
 #include "ReportLines.h"
 #include "X11CharacterTyper.h"
+#include "X11EventQueue.h"
 #include "X11HotkeyGrabs.h"
 #include "X11KeyboardMoment.h"
 #include "X11ListenerHandover.h"
@@ -69,14 +70,12 @@ private:
     void grabKeyboard();
     void ungrabKeyboard();
     void holdKeyboardsApart(const X11KeyboardMoment& moment);
-    void takeDeviceKeyEventsBefore(const X11KeyboardMoment& moment);
     void consumeDeviceKey(const X11PhysicalKeyboard::RawKey& key, unsigned long serial);
     void playApart();
     std::set<PlatformKey> modifiersHeld(const std::function<bool(KeyCode)>& held) const;
     void handBackKeyboards();
     void takeBackForLateKey(const X11PhysicalKeyboard::RawKey& key);
-    void takeKeyEventsBefore(const X11KeyboardMoment& moment,
-                             std::vector<LoggedKey>* taken = nullptr);
+    void takeEventsBefore(unsigned sequence);
     bool keyEventsAfter(const X11KeyboardMoment& moment);
     void consumeOwned(const XKeyEvent& key);
     void logKeysLetGoMeanwhile(const std::set<PlatformKey>& down,
@@ -85,14 +84,14 @@ private:
     bool settleOwnedKeyboard();
     std::size_t playableLength() const;
     void play();
-    void handOnOwnPresses(const std::set<KeyCode>& pressed);
-    void replayOwnPresses(const std::set<KeyCode>& pressedAny);
+    void expectOwnPresses(const std::set<KeyCode>& pressedAny);
     void keepPressedForTheUser(const std::set<KeyCode>& pressed);
     void letGoForTheUser(const std::vector<KeyCode>& keys);
     void noteRaw(const X11PhysicalKeyboard::RawKey& key);
     void watchRaw(bool needed);
     void releaseKeysPressedForTheUser();
     bool lendIfAsked(const XEvent& event);
+    void processEvent(XEvent& event);
     void handleOther(XEvent& event);
     void handleDeferred();
 
@@ -102,6 +101,7 @@ private:
     Display* display_ = nullptr;
     Window root_ = 0;
     xcb_connection_t* connection_ = nullptr;  // the same connection, for questions sent together
+    std::unique_ptr<X11EventQueue> queue_;    // its events: read here and nowhere else
     int xkbEventBase_ = -1;
     bool keysMissing_ = false;  // the layout has no key for part of the hotkey: nothing is grabbed
     std::string hotkey_;
@@ -126,8 +126,10 @@ private:
     unsigned keyboardsBackSerial_ = 0;
     // Held apart, the core keyboard holds only what XTest pressed: followed here, not asked.
     std::set<PlatformKey> coreDown_;
-    // Pressed by us while apart: one of our grabs may hold the core keyboard at it.
+    // Pressed by us, one of our grabs may hold the core keyboard at them: presses of theirs made
+    // before the mark (a request sent after them) are ours, and go on to the window.
     std::set<KeyCode> ownGrabbedPresses_;
+    unsigned ownPressesMark_ = 0;
     // Their last key event: they go back only after a quiet moment.
     std::chrono::steady_clock::time_point lastDeviceKeyAt_;
     std::optional<std::chrono::milliseconds> handBackIn_;  // how long the pump waits for it

@@ -25,6 +25,8 @@ public:
         return static_cast<int>(static_cast<unsigned>(event.xany.serial) - sequence_) >= 0;
     }
 
+    // The first request of the moment: the events made before it are the moment's past.
+    unsigned sequence() const { return sequence_; }
     const X11PressedKeys& serverKeys() const { return serverKeys_; }
     const X11PhysicalKeyboard::Keys& heldKeys() const { return heldKeys_; }
 
