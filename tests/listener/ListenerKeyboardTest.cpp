@@ -71,11 +71,21 @@ protected:
     }
 
     void TearDown() override {
+        // Ended as the window stops it: politely, so that it lets go of what it holds. (A
+        // SIGKILL leaves a key it pressed for a held one down for XTest, and the next test
+        // would meet it.)
         for (auto& listener : listeners) {
             const pid_t pid = listener->pid();
+            if (listener->running()) {
+                ::kill(pid, SIGTERM);
+                ::kill(pid, SIGCONT);  // should a test have held it up
+                EXPECT_TRUE(listener->waitForExit(5s).has_value());
+            }
             listener.reset();
             EXPECT_TRUE(waitUntilXClientGone(pid, 5s, server->name()));
         }
+        // However it ended, XTest's keyboard (other programs type through it) holds nothing.
+        EXPECT_TRUE(noXTestKeyDownWithin(1s)) << heldByXTest();
         receiver.reset();
         server->setLayout("us");
     }
