@@ -54,6 +54,20 @@ std::string describe(const std::vector<Press>& events) {
     return text;
 }
 
+// The listener for `hotkey`; given the cores last (nice) when the run asks for a busy machine.
+std::unique_ptr<ChildProgram> launchListener(const std::string& hotkey,
+                                             const std::filesystem::path& folder,
+                                             ChildProgram::Environment environment = {}) {
+    if (const char* niceness = std::getenv("ZELVAR_TEST_LISTENER_NICENESS")) {
+        return std::make_unique<ChildProgram>(
+            "/usr/bin/nice",
+            std::vector<std::string>{"-n", niceness, listenerProgram().string(), hotkey}, folder,
+            std::move(environment));
+    }
+    return std::make_unique<ChildProgram>(listenerProgram(), std::vector{hotkey}, folder,
+                                          std::move(environment));
+}
+
 class ListenerKeyboardTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { server = new TestKeyboardServer(); }
@@ -91,9 +105,7 @@ protected:
     }
 
     ChildProgram* startListener(const std::string& hotkey) {
-        listeners.push_back(
-            std::make_unique<ChildProgram>(listenerProgram(), std::vector{hotkey}, folder.root(),
-                                           ChildProgram::Environment{{"DISPLAY", server->name()}}));
+        listeners.push_back(launchListener(hotkey, folder.root(), {{"DISPLAY", server->name()}}));
         ChildProgram* listener = listeners.back().get();
         EXPECT_TRUE(listener->waitForOutput("Listening for hotkey", 1, 5s))
             << "listener not ready; stderr: " << listener->errors();
@@ -892,8 +904,7 @@ protected:
 
 TEST_P(TypedOnTheDisplaysKeyboard, ArrivesExactlyAsTyped) {
     const TypistCase& typist = GetParam();
-    listener = std::make_unique<ChildProgram>(
-        listenerProgram(), std::vector{std::string("ctrl + alt + s")}, folder.root());
+    listener = launchListener("ctrl + alt + s", folder.root());
     ASSERT_TRUE(listener->waitForOutput("Listening for hotkey", 1, 5s)) << listener->errors();
     receiver->focus();
     playTypist(*hands, typistStrokes(typist), typist.seed);
