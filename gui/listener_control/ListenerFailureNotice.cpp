@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "ListenerExitCode.h"
-#include "listener_control/RunHotkeyListenerButton.h"
+#include "listener_control/ListenerControl.h"
 
 namespace zelvar::gui {
 
@@ -34,7 +34,7 @@ QString listenerFailureNotice(int exitCode, const QString& hotkey) {
                 "another listener is still starting in the state folder \"assets\".");
             break;
         default:
-            return RunHotkeyListenerButton::kRunFailedNotice;
+            return ListenerControl::kRunFailedNotice;
     }
     return QStringLiteral("Hotkey listener could not start: ") + reason;
 }

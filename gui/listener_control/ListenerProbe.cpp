@@ -40,21 +40,32 @@ void isListenerTask(QObject* receiver, std::int64_t pid, std::function<void(bool
     });
 }
 
-void isProcessRunning(QObject* receiver, std::function<void(bool)> done) {
+void findListener(QObject* receiver, std::function<void(std::shared_ptr<ListenerProcess>)> done) {
     StateFileTasks::readPidNumber(
-        receiver, [receiver, done = std::move(done)](const StateFileTasks::PidNumberRead& read) {
+        receiver, [done = std::move(done)](const StateFileTasks::PidNumberRead& read) {
             if (!read.error.isEmpty()) {
                 std::cout << "Error checking process: " << read.error.toStdString() << std::endl;
-                done(false);
+                done(nullptr);
                 return;
             }
             const auto pid = processNumber(read.number);
             if (!pid) {
-                done(false);
+                done(nullptr);
                 return;
             }
-            isListenerTask(receiver, *pid, done);
+            QString error;
+            std::optional<ListenerProcess> listener = holdListener(*pid, error);
+            if (!error.isEmpty()) {
+                std::cout << "Error checking process: " << error.toStdString() << std::endl;
+            }
+            done(listener ? std::make_shared<ListenerProcess>(std::move(*listener)) : nullptr);
         });
+}
+
+void isProcessRunning(QObject* receiver, std::function<void(bool)> done) {
+    findListener(receiver, [done = std::move(done)](std::shared_ptr<ListenerProcess> listener) {
+        done(listener != nullptr);
+    });
 }
 
 }  // namespace zelvar::gui

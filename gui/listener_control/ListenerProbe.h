@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "listener_control/ListenerProcess.h"
@@ -15,6 +16,10 @@ namespace zelvar::gui {
 // this folder). Any failure answers no, with the line "Error checking process: " and the error.
 // The answer comes from the event loop.
 void isProcessRunning(QObject* receiver, std::function<void(bool)> done);
+
+// The listener that the PID file names, held, when it is this folder's listener; null otherwise.
+// From the event loop.
+void findListener(QObject* receiver, std::function<void(std::shared_ptr<ListenerProcess>)> done);
 
 // The same question for a number already read.
 void isListenerTask(QObject* receiver, std::int64_t pid, std::function<void(bool)> done);

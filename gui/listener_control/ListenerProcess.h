@@ -32,6 +32,15 @@ public:
     // with `error` set when the system cannot say.
     bool isListener(const QString& program, const QString& workingDirectory, QString& error) const;
 
+    std::int64_t pid() const { return pid_; }
+    // The system's handle: it becomes ready (readable, signalled) when the process ends.
+    std::intptr_t handle() const { return handle_; }
+
+    // Asks the process held to end, letting it put back what it holds first (SIGTERM; on
+    // Windows, where a listener cannot be asked, it is ended at once). False with `error` set
+    // when it could not be asked.
+    bool askToEnd(QString& error);
+
     // Ends the process held at once. False with `error` set when it could not be ended (it has
     // ended by itself meanwhile, among others).
     bool end(QString& error);

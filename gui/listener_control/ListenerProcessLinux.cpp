@@ -75,6 +75,14 @@ bool ListenerProcess::isListener(const QString& program, const QString& workingD
     return matches && pidfdSignal(handle_, 0) == 0;
 }
 
+bool ListenerProcess::askToEnd(QString& error) {
+    if (pidfdSignal(handle_, SIGTERM) != 0) {
+        error = QStringLiteral("kill -TERM %1: %2").arg(pid_).arg(systemError(errno));
+        return false;
+    }
+    return true;
+}
+
 bool ListenerProcess::end(QString& error) {
     if (pidfdSignal(handle_, SIGKILL) != 0) {
         error = QStringLiteral("kill -KILL %1: %2").arg(pid_).arg(systemError(errno));

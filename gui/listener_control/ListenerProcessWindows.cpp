@@ -27,8 +27,8 @@ HANDLE asHandle(std::intptr_t handle) {
 }  // namespace
 
 std::optional<ListenerProcess> ListenerProcess::open(std::int64_t pid, QString& error) {
-    HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
-                                static_cast<DWORD>(pid));
+    HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE,
+                                FALSE, static_cast<DWORD>(pid));
     if (handle == nullptr) {
         const DWORD failure = GetLastError();
         // No such process; or one of another user's, which is no listener of ours.
@@ -66,6 +66,10 @@ bool ListenerProcess::isListener(const QString& program, const QString&, QString
     const QString canonical = QFileInfo(program).canonicalFilePath();
     const QString expected = canonical.isEmpty() ? QDir::cleanPath(program) : canonical;
     return running.compare(expected, Qt::CaseInsensitive) == 0;
+}
+
+bool ListenerProcess::askToEnd(QString& error) {
+    return end(error);
 }
 
 bool ListenerProcess::end(QString& error) {

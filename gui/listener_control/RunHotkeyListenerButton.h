@@ -3,24 +3,25 @@
 #include <QAbstractButton>
 #include <QRectF>
 #include <QRegion>
-#include <cstdint>
-#include <set>
 
-#include "listener_control/ListenerProcess.h"
+#include "listener_control/ListenerControl.h"
 
 namespace zelvar::gui {
 
 class TargetHandle;
 
-// The floating start/stop button. It shows whether the listener is believed to run (play look:
-// green with a triangle; stop look: red with a square), starts the listener with the stored
-// hotkey and stops the one that the PID file names.
+// The floating start/stop button. It shows whether the listener runs (play look: green with a
+// triangle; stop look: red with a square) and the notices of its control, which starts, stops
+// and follows the listener; a press goes to the control.
 class RunHotkeyListenerButton : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit RunHotkeyListenerButton(TargetHandle& runButtonTarget, QWidget* parent = nullptr);
+    // Without a `control`, the system's own, owned by the button.
+    explicit RunHotkeyListenerButton(TargetHandle& runButtonTarget, QWidget* parent = nullptr,
+                                     ListenerControl* control = nullptr);
 
-    bool isRunning() const { return isRunning_; }
+    bool isRunning() const;
+    ListenerControl& control() const { return *control_; }
 
     // The round face within a button of `square`, its shadow around it.
     static QRectF faceWithin(const QRect& square);
@@ -33,17 +34,6 @@ public:
     // What a screen reader calls the button in each look.
     static inline const QString kStartName = QStringLiteral("Start the hotkey listener");
     static inline const QString kStopName = QStringLiteral("Stop the hotkey listener");
-
-    static inline const QString kNoHotkeyNotice =
-        QStringLiteral("Please set a hotkey before running the listener.");
-    static inline const QString kStartedNotice =
-        QStringLiteral("Listner started, you can close this program now.");
-    static inline const QString kStoppedNotice = QStringLiteral("Hotkey listener stopped.");
-    static inline const QString kRunFailedNotice = QStringLiteral("Error running hotkey listener.");
-    static inline const QString kNulInHotkeyNotice =
-        QStringLiteral("Hotkey listener could not start: the stored hotkey holds a NUL character.");
-    static inline const QString kLineBreakInHotkeyNotice =
-        QStringLiteral("Hotkey listener could not start: the stored hotkey holds a line break.");
 
 signals:
     // The look changed; for those who watch it.
@@ -58,18 +48,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    static QString withoutFinalLineBreak(QString text);
     QRectF face() const { return faceWithin(rect()); }
-    void press();
-    void setRunning(bool running);
-    void checkIfProcessIsRunning();
-    void startZelvarHotkeyBackground();
-    void killHotkeyListener();
-    void killListenerTask(std::int64_t pid, ListenerProcess& listener);
+    void showLook(bool running);
 
-    bool isRunning_ = false;
-    // Listeners that this program's stop ended: their launches' failures are expected.
-    std::set<std::int64_t> stoppedByUs_;
+    ListenerControl* control_;
 };
 
 }  // namespace zelvar::gui

@@ -14,8 +14,10 @@ QString listenerProgram();
 // The extensions the command runner tries on a program name (from PATHEXT on Windows).
 QStringList programExtensions();
 
-// The command line that would end the task with this number at once, as the stop shows it (the
-// stop itself ends the task through a handle on it).
+// The command line that would ask the task with this number to end, as the stop shows it (the
+// stop itself signals the task through a handle on it).
 QString killCommand(std::int64_t pid);
+// The same for ending it at once, when it has not ended when asked.
+QString forcedKillCommand(std::int64_t pid);
 
 }  // namespace zelvar::gui::TaskCommands

@@ -11,6 +11,10 @@ QStringList programExtensions() {
 }
 
 QString killCommand(std::int64_t pid) {
+    return QStringLiteral("kill -TERM %1").arg(pid);
+}
+
+QString forcedKillCommand(std::int64_t pid) {
     return QStringLiteral("kill -KILL %1").arg(pid);
 }
 

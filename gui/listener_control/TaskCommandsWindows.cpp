@@ -19,8 +19,13 @@ QStringList programExtensions() {
     return extensions;
 }
 
+// A listener on Windows cannot be asked to end: it is ended at once.
 QString killCommand(std::int64_t pid) {
     return QStringLiteral("taskkill /F /PID %1").arg(pid);
+}
+
+QString forcedKillCommand(std::int64_t pid) {
+    return killCommand(pid);
 }
 
 }  // namespace zelvar::gui::TaskCommands

@@ -15,12 +15,14 @@
 #include "common/StateFileTasks.h"
 #include "hotkey/HotkeyRecorderField.h"
 #include "listener_control/LoginStartChoice.h"
+#include "listener_control/ListenerControl.h"
 #include "listener_control/RunHotkeyListenerButton.h"
 
 using namespace std::chrono_literals;
 using namespace zelvar::gui::testing;
 using zelvar::gui::HotkeyRecorderField;
 using zelvar::gui::LoginStartChoice;
+using zelvar::gui::ListenerControl;
 using zelvar::gui::RunHotkeyListenerButton;
 using zelvar::testing::ScopedWorkingDirectory;
 using zelvar::testing::StateFolder;
@@ -188,7 +190,7 @@ private slots:
         Page page;
         page.control("runHotkeyListenerButton")->setFocus(Qt::TabFocusReason);
         page.tap(key);
-        QTRY_COMPARE(page.notices, QStringList{RunHotkeyListenerButton::kNoHotkeyNotice});
+        QTRY_COMPARE(page.notices, QStringList{ListenerControl::kNoHotkeyNotice});
     }
 
     void everyControlHasANameForScreenReaders() {

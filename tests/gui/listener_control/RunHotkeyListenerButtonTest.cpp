@@ -21,11 +21,13 @@
 #include "XClientWatch.h"
 #include "app/HotkeyTestField.h"
 #include "common/SnackBarNotice.h"
+#include "listener_control/ListenerControl.h"
 #include "listener_control/ListenerFailureNotice.h"
 #include "listener_control/ListenerProbe.h"
 #include "listener_control/RunHotkeyListenerButton.h"
 
 using namespace std::chrono_literals;
+using zelvar::gui::ListenerControl;
 using zelvar::gui::RunHotkeyListenerButton;
 using zelvar::gui::testing::AppUnderTest;
 using zelvar::gui::testing::ScopedVariable;
@@ -133,7 +135,7 @@ private slots:
         fixture.click();
         QTRY_VERIFY_WITH_TIMEOUT(fixture.printed("Listening for hotkey \"ctrl + alt + s\""), 10000);
         QCOMPARE(fixture.notices(),
-                 QStringList{RunHotkeyListenerButton::kStartedNotice +
+                 QStringList{ListenerControl::kStartedNotice +
                              " On Wayland, the hotkey works only while an X11 window has the "
                              "focus, and \u00DF goes only into X11 windows."});
         fixture.click();
@@ -151,7 +153,7 @@ private slots:
         QTRY_VERIFY(fixture.printed("Error checking process: "));
         fixture.click();
         QTRY_VERIFY(!fixture.notices().isEmpty());
-        QCOMPARE(fixture.notices().first(), RunHotkeyListenerButton::kStartedNotice);
+        QCOMPARE(fixture.notices().first(), ListenerControl::kStartedNotice);
     }
 
     void launchThenStop() {
@@ -166,7 +168,7 @@ private slots:
         QVERIFY2(fixture.button().isRunning(), "the look flips at the press");
         QTRY_VERIFY_WITH_TIMEOUT(fixture.printed("Listening for hotkey \"ctrl + alt + s\""), 10000);
         QVERIFY(fixture.printed("ctrl + alt + s\n$ quorvel \"ctrl + alt + s\"\n"));
-        QCOMPARE(fixture.notices(), QStringList{RunHotkeyListenerButton::kStartedNotice});
+        QCOMPARE(fixture.notices(), QStringList{ListenerControl::kStartedNotice});
         const auto pid = fixture.pidInFile();
         QVERIFY(pid && isListenerProcess(*pid));
         QVERIFY(probeAnswer());
@@ -176,9 +178,9 @@ private slots:
         QVERIFY(probeAnswer());
         fixture.click();
         QVERIFY(!fixture.button().isRunning());
-        QTRY_VERIFY(fixture.printed("$ kill -KILL " + std::to_string(*pid) + "\n"));
-        QTRY_COMPARE(fixture.notices(), (QStringList{RunHotkeyListenerButton::kStartedNotice,
-                                                     RunHotkeyListenerButton::kStoppedNotice}));
+        QTRY_VERIFY(fixture.printed("$ kill -TERM " + std::to_string(*pid) + "\n"));
+        QTRY_COMPARE(fixture.notices(), (QStringList{ListenerControl::kStartedNotice,
+                                                     ListenerControl::kStoppedNotice}));
         QTRY_VERIFY(!isListenerProcess(*pid));
         // Its launch ends failing, as it must after a kill; the stop was ours, so no notice.
         QTRY_VERIFY(fixture.printed("Error running hotkey listener.\n"));
@@ -223,7 +225,7 @@ private slots:
         fixture.click();
         QVERIFY(fixture.button().isRunning());
         QTRY_VERIFY(!fixture.button().isRunning());
-        QCOMPARE(fixture.notices(), QStringList{RunHotkeyListenerButton::kNoHotkeyNotice});
+        QCOMPARE(fixture.notices(), QStringList{ListenerControl::kNoHotkeyNotice});
         QVERIFY(fixture.printed(fileExists ? "\n" : "Error loading hotkey: "));
         QVERIFY(!fixture.printed("$ "));
         QVERIFY(!fixture.pidInFile());
@@ -260,8 +262,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!fixture.button().isRunning(), 10000);
         qputenv("PATH", path);
         QFETCH(QString, notice);
-        QTRY_COMPARE(fixture.notices(),
-                     (QStringList{RunHotkeyListenerButton::kStartedNotice, notice}));
+        QTRY_COMPARE(fixture.notices(), (QStringList{ListenerControl::kStartedNotice, notice}));
         QVERIFY(fixture.printed("Error running hotkey listener.\n"));
         // ...and, on the line after it, the runner's own reason.
         const std::string reason = listenerOnPath ? "command " : "could not start quorvel: it is ";
@@ -290,7 +291,7 @@ private slots:
         fixture.click();
         QTRY_VERIFY_WITH_TIMEOUT(!fixture.button().isRunning(), 10000);
         QTRY_COMPARE(fixture.notices(),
-                     (QStringList{RunHotkeyListenerButton::kStartedNotice,
+                     (QStringList{ListenerControl::kStartedNotice,
                                   QStringLiteral("Hotkey listener could not start: the state "
                                                  "folder \"assets\" is missing or cannot be "
                                                  "written.")}));
@@ -329,16 +330,16 @@ private slots:
                                                 "ctrl + alt + s")
                                          << QByteArray("ctrl + alt + s") << QString();
         QTest::newRow("a line break inside") << QByteArray("ctrl + a\ntouch pwned") << QByteArray()
-                                             << RunHotkeyListenerButton::kLineBreakInHotkeyNotice;
+                                             << ListenerControl::kLineBreakInHotkeyNotice;
         QTest::newRow("two final line breaks") << QByteArray("ctrl + alt + s\n\n") << QByteArray()
-                                               << RunHotkeyListenerButton::kLineBreakInHotkeyNotice;
+                                               << ListenerControl::kLineBreakInHotkeyNotice;
         QTest::newRow("a carriage return inside")
             << QByteArray("ctrl + a\rtouch pwned") << QByteArray()
-            << RunHotkeyListenerButton::kLineBreakInHotkeyNotice;
+            << ListenerControl::kLineBreakInHotkeyNotice;
         QTest::newRow("invalid UTF-8") << QByteArray("ctrl + \xE9; touch pwned") << QByteArray()
-                                       << RunHotkeyListenerButton::kNoHotkeyNotice;
+                                       << ListenerControl::kNoHotkeyNotice;
         QTest::newRow("a lone line break")
-            << QByteArray("\n") << QByteArray() << RunHotkeyListenerButton::kNoHotkeyNotice;
+            << QByteArray("\n") << QByteArray() << ListenerControl::kNoHotkeyNotice;
     }
 
     void aHostileHotkeyTextIsTheListenersOneArgument() {
@@ -388,7 +389,7 @@ private slots:
         QCOMPARE(readFile(standIn / "first"), std::optional<QByteArray>(argument));
         QVERIFY(fixture.printed("$ "));
         QVERIFY(!fixture.printed("$ ", 2));
-        QStringList notices{RunHotkeyListenerButton::kStartedNotice};
+        QStringList notices{ListenerControl::kStartedNotice};
         if (!notice.isEmpty()) {
             notices << notice;
             // A refused text leaves the file as the user wrote it.
@@ -405,7 +406,7 @@ private slots:
         fixture.watchNotices();
         fixture.click();
         QTRY_VERIFY(!fixture.button().isRunning());
-        QCOMPARE(fixture.notices(), QStringList{RunHotkeyListenerButton::kNulInHotkeyNotice});
+        QCOMPARE(fixture.notices(), QStringList{ListenerControl::kNulInHotkeyNotice});
         QVERIFY(fixture.printed("Error running hotkey listener.\n"));
         QVERIFY(!fixture.printed("$ "));
         QVERIFY(!fixture.pidInFile());

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <functional>
+
+#include "listener_control/ListenerLaunch.h"
+
+namespace zelvar::gui {
+
+// Runs one program with its arguments, without a command interpreter: the program looked up as
+// findProgram() does, the launch's echo line printed, and the program's output and errors going
+// straight to ours. One runner serves one run.
+class ProgramRunner : public QObject {
+    Q_OBJECT
+public:
+    struct Outcome {
+        bool succeeded = false;
+        QString failure;                // what went wrong, for a diagnostic line
+        int exitCode = -1;              // when it exited by itself
+        bool endedFromOutside = false;  // a signal ended it (or, on Windows, another program)
+        bool programMissing = false;    // its program was neither in the own folder nor on PATH
+    };
+
+    // `ownFolder`: where a program is found that PATH does not hold (the GUI's own folder).
+    explicit ProgramRunner(QObject* parent = nullptr, QString ownFolder = QString());
+    ~ProgramRunner() override;
+
+    // `started` gets the process id once the program runs; `done` the outcome, from the event
+    // loop, once it has ended or could not start.
+    void run(const ListenerLaunch& launch, std::function<void(Outcome)> done,
+             std::function<void(qint64)> started = {});
+
+private:
+    void finish(Outcome outcome);
+
+    QString ownFolder_;
+    ListenerLaunch launch_;
+    QPointer<QProcess> process_;
+    std::function<void(Outcome)> done_;
+    std::function<void(qint64)> started_;
+};
+
+}  // namespace zelvar::gui
