@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <QDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
@@ -25,6 +26,7 @@
 #include "listener_control/ListenerFailureNotice.h"
 #include "listener_control/ListenerProbe.h"
 #include "listener_control/RunHotkeyListenerButton.h"
+#include "listener_control/SystemListenerControl.h"
 
 using namespace std::chrono_literals;
 using zelvar::gui::ListenerControl;
@@ -55,6 +57,20 @@ bool probeAnswer() {
     zelvar::gui::isProcessRunning(&context, [&](bool running) { answer = running; });
     [[maybe_unused]] const bool answered = QTest::qWaitFor([&] { return answer.has_value(); });
     return answer.value_or(false);
+}
+
+constexpr int kWithinASecond = 1000;
+
+// A listener of the tests' own, working in `folder`.
+std::unique_ptr<QProcess> startListenerIn(const QString& folder, const QString& hotkey) {
+    auto listener = std::make_unique<QProcess>();
+    listener->setProgram(QString::fromUtf8(ZELVAR_LISTENER_PATH));
+    listener->setArguments({hotkey});
+    listener->setWorkingDirectory(folder);
+    listener->setProcessChannelMode(QProcess::ForwardedChannels);
+    listener->start();
+    [[maybe_unused]] const bool started = listener->waitForStarted();
+    return listener;
 }
 
 // A state folder to work in, the program's content on the display, and whatever the program and
@@ -560,19 +576,93 @@ private slots:
         QVERIFY(!fixture.button().isRunning());
     }
 
-    void theStartUpProbeFindsARunningListener() {
+    // Found at start or not, the look follows the listener it stands for: once that one has
+    // gone, the button shows play within a second and the notice says why.
+    void theStartUpProbeFindsARunningListenerAndFollowsIt() {
         Fixture fixture;
-        QProcess listener;
-        listener.setProgram(QString::fromUtf8(ZELVAR_LISTENER_PATH));
-        listener.setArguments({"ctrl + alt + s"});
-        listener.setProcessChannelMode(QProcess::ForwardedChannels);
-        listener.start();
-        QVERIFY(listener.waitForStarted());
+        auto listener = startListenerIn(QDir::currentPath(), "ctrl + alt + s");
         QTRY_VERIFY_WITH_TIMEOUT(fixture.printed("Listening for hotkey"), 10000);
         fixture.start();
+        fixture.watchNotices();
         QTRY_VERIFY(fixture.button().isRunning());
-        listener.kill();
-        listener.waitForFinished();
+        listener->kill();
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.button().isRunning(), kWithinASecond);
+        QTRY_COMPARE(fixture.notices(), QStringList{ListenerControl::kEndedNotice});
+    }
+
+    void aListenerEndedFromOutsideTurnsTheLookToPlay() {
+        Fixture fixture;
+        fixture.folder.write("currentHotkey.txt", "ctrl + alt + s");
+        fixture.start();
+        fixture.watchNotices();
+        fixture.click();
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.printed("Listening for hotkey"), 10000);
+        const auto pid = fixture.pidInFile();
+        QVERIFY(pid && isListenerProcess(*pid));
+        ::kill(*pid, SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.button().isRunning(), kWithinASecond);
+        QTRY_COMPARE(fixture.notices(), (QStringList{ListenerControl::kStartedNotice,
+                                                     ListenerControl::kEndedFromOutsideNotice}));
+    }
+
+    // Asked to end, the listener lets go of the keys it holds first; one that cannot answer
+    // (held up by a SIGSTOP) is ended all the same.
+    void aListenerThatDoesNotEndWhenAskedIsEnded() {
+        Fixture fixture;
+        fixture.folder.write("currentHotkey.txt", "ctrl + alt + s");
+        fixture.start();
+        fixture.click();
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.printed("Listening for hotkey"), 10000);
+        const auto pid = fixture.pidInFile();
+        QVERIFY(pid && isListenerProcess(*pid));
+        ::kill(*pid, SIGSTOP);
+        fixture.click();
+        QTRY_VERIFY(fixture.printed("$ kill -TERM " + std::to_string(*pid) + "\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(!isListenerProcess(*pid),
+                                 zelvar::gui::SystemListenerControl::kPoliteEndMs + 5000);
+        QVERIFY(fixture.printed("$ kill -KILL " + std::to_string(*pid) + "\n"));
+        QVERIFY(!fixture.button().isRunning());
+    }
+
+    // Another state folder's listener of the same hotkey takes it over: this folder's gives way.
+    void aListenerTakenOverFromElsewhereTurnsTheLookToPlay() {
+        Fixture fixture;
+        fixture.folder.write("currentHotkey.txt", "ctrl + alt + s");
+        fixture.start();
+        fixture.watchNotices();
+        fixture.click();
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.printed("Listening for hotkey"), 10000);
+        StateFolder elsewhere;
+        auto newer =
+            startListenerIn(QString::fromStdString(elsewhere.root().string()), "ctrl + alt + s");
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.button().isRunning(), 10000);
+        QTRY_COMPARE(fixture.notices(), (QStringList{ListenerControl::kStartedNotice,
+                                                     ListenerControl::kTakenOverNotice}));
+        newer->kill();
+        newer->waitForFinished();
+    }
+
+    // A newer listener of this folder (started from a terminal, say) is the one the look stands
+    // for from then on.
+    void aNewerListenerOfThisFolderIsFollowed() {
+        Fixture fixture;
+        fixture.folder.write("currentHotkey.txt", "ctrl + alt + s");
+        fixture.start();
+        fixture.watchNotices();
+        fixture.click();
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.printed("Listening for hotkey"), 10000);
+        const auto first = fixture.pidInFile();
+        auto newer = startListenerIn(QDir::currentPath(), "ctrl + alt + s");
+        QTRY_VERIFY_WITH_TIMEOUT(first && !isListenerProcess(*first), 10000);
+        QTRY_VERIFY(fixture.pidInFile() == newer->processId());
+        QTest::qWait(200);  // nothing is to happen: the look stays
+        QVERIFY(fixture.button().isRunning());
+        QCOMPARE(fixture.notices(), QStringList{ListenerControl::kStartedNotice});
+
+        newer->kill();
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.button().isRunning(), kWithinASecond);
+        QTRY_COMPARE(fixture.notices(),
+                     (QStringList{ListenerControl::kStartedNotice, ListenerControl::kEndedNotice}));
     }
 };
 
