@@ -336,8 +336,13 @@ void HotkeyRecorderField::announce(const StateFileTasks::HotkeySave& save, const
         return;
     }
     emit stored(text);
-    isProcessRunning(this, [this, text](bool running) {
-        openSimpleSnackBar(this, running ? kRestartNotice : kStartNotice);
+    findListener(this, [this, text](std::shared_ptr<ListenerProcess> listener) {
+        // Recorded anew, the running listener's own hotkey needs no restart (on X11 the
+        // recording gets it before the listener).
+        const bool alreadyInUse = listener && listener->arguments() == QStringList{text};
+        openSimpleSnackBar(this, alreadyInUse ? kAlreadyInUseNotice
+                                 : listener   ? kRestartNotice
+                                              : kStartNotice);
         if (const std::optional<QString> taken = hotkeyTakesTyping(text)) {
             openSnackBarAfterOthers(this, *taken);
         }

@@ -39,6 +39,8 @@ public:
         QStringLiteral("Restart listener for changes to take effect.");
     static inline const QString kStartNotice =
         QStringLiteral("Start listener to use the new hotkey.");
+    static inline const QString kAlreadyInUseNotice =
+        QStringLiteral("The running listener already uses this hotkey.");
     static inline const QString kCancelledNotice = QStringLiteral("Recording cancelled.");
     static inline const QString kRunningHotkeyNotice =
         QStringLiteral("That is the running listener's hotkey: stop the listener to record it.");

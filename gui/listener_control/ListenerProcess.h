@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -33,6 +34,9 @@ public:
     bool isListener(const QString& program, const QString& workingDirectory, QString& error) const;
 
     std::int64_t pid() const { return pid_; }
+    // The arguments it was started with (its program's name not among them), where the system
+    // tells them; none when it cannot say, or the process has ended.
+    std::optional<QStringList> arguments() const;
     // The system's handle: it becomes ready (readable, signalled) when the process ends.
     std::intptr_t handle() const { return handle_; }
 

@@ -75,6 +75,27 @@ bool ListenerProcess::isListener(const QString& program, const QString& workingD
     return matches && pidfdSignal(handle_, 0) == 0;
 }
 
+std::optional<QStringList> ListenerProcess::arguments() const {
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid_));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray all = file.readAll();
+    // Read through the number: the held process's only while it still runs.
+    if (pidfdSignal(handle_, 0) != 0) {
+        return std::nullopt;
+    }
+    QList<QByteArray> words = all.split('\0');
+    if (!words.isEmpty() && words.last().isEmpty()) {
+        words.removeLast();  // each word ends with a NUL
+    }
+    QStringList arguments;
+    for (qsizetype index = 1; index < words.size(); ++index) {
+        arguments << QString::fromLocal8Bit(words[index]);
+    }
+    return arguments;
+}
+
 bool ListenerProcess::askToEnd(QString& error) {
     if (pidfdSignal(handle_, SIGTERM) != 0) {
         error = QStringLiteral("kill -TERM %1: %2").arg(pid_).arg(systemError(errno));

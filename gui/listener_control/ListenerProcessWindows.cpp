@@ -68,6 +68,12 @@ bool ListenerProcess::isListener(const QString& program, const QString&, QString
     return running.compare(expected, Qt::CaseInsensitive) == 0;
 }
 
+// Another process's command line is not asked for here: the hook sees a running listener's
+// hotkey before any window, so the recording never gets it.
+std::optional<QStringList> ListenerProcess::arguments() const {
+    return std::nullopt;
+}
+
 bool ListenerProcess::askToEnd(QString& error) {
     return end(error);
 }

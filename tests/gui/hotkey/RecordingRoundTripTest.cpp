@@ -9,9 +9,11 @@
 #include "ChildProgram.h"
 #include "KeyPresses.h"
 #include "ListenerRun.h"
+#include "ScopedVariable.h"
 #include "ScopedWorkingDirectory.h"
 #include "StateFolder.h"
 #include "app/HotkeyTestField.h"
+#include "common/NoticeHost.h"
 #include "common/StateFileTasks.h"
 #include "hotkey/HotkeyRecorderField.h"
 
@@ -93,7 +95,15 @@ private slots:
                                                {"ctrl + alt + k"}, folder.root());
         QVERIFY(listener.waitForOutput("Listening for hotkey", 1, std::chrono::seconds(5)));
         zelvar::testing::ScopedWorkingDirectory inside(folder.root());
+        // The window knows the listener by its program, the one its start finds.
+        const zelvar::gui::testing::ScopedVariable path(
+            "PATH",
+            QByteArray::fromStdString(zelvar::testing::listenerProgram().parent_path().string() +
+                                      ":" + qgetenv("PATH").toStdString()));
         auto subject = startRecording();
+        QStringList notices;
+        QObject::connect(&subject->notices(), &zelvar::gui::NoticeHost::noticeShown,
+                         [&](const QString& message) { notices << message; });
         auto* field = subject->window->findChild<HotkeyRecorderField*>();
         QVERIFY(field->hasFocus());
         zelvar::testing::pressKeysTogether({"Control_L", "Alt_L", "k"});
@@ -101,6 +111,8 @@ private slots:
         zelvar::gui::StateFileTasks::waitForPendingWork();
         QCOMPARE(folder.read("currentHotkey.txt"), std::optional<std::string>("ctrl + alt + k"));
         QCOMPARE(field->hotkey(), QStringLiteral("ctrl + alt + k"));
+        // Nothing changed for the listener, and the notice says so.
+        QTRY_COMPARE(notices, QStringList{"The running listener already uses this hotkey."});
 
         // The test field has the focus now: the hotkey types ß there again.
         QLineEdit* testField = subject->page().testField()->lineEdit();
