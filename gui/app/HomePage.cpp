@@ -88,6 +88,8 @@ HomePage::HomePage(WindowControl& window, QWidget* parent)
             &LoginStartChoice::hotkeyStored);
 
     if (NoticeHost* notices = NoticeHost::of(this)) {
+        // Right after a start the user tries the hotkey there, often while its notice shows.
+        notices->keepReachable(testField_);
         connect(notices, &NoticeHost::coveredHeightChanged, this, [this](int height) {
             noticeHeight_ = height;
             placeFloatingButton();

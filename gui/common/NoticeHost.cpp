@@ -1,6 +1,9 @@
 #include "common/NoticeHost.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -21,6 +24,55 @@ NoticeHost::NoticeHost(QWidget* area) : QWidget(area), area_(area) {
 
     displayTimer_.setSingleShot(true);
     connect(&displayTimer_, &QTimer::timeout, this, &NoticeHost::hideCurrent);
+
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        for (const QPointer<QWidget>& control : reachable_) {
+            if (control && now != nullptr && (now == control || control->isAncestorOf(now)) &&
+                covers(control)) {
+                hideCurrent();
+            }
+        }
+    });
+}
+
+void NoticeHost::keepReachable(QWidget* control) {
+    reachable_.emplace_back(control);
+}
+
+bool NoticeHost::covers(const QWidget* control) const {
+    if (!current_ || !isVisible() || !control->isVisible()) {
+        return false;
+    }
+    const QRect shown(mapTo(window(), QPoint(0, 0)), size());
+    return shown.intersects(QRect(control->mapTo(window(), QPoint(0, 0)), control->size()));
+}
+
+// The press goes to the reachable control under it, as if the notice were not there.
+bool NoticeHost::passOnToReachable(const QMouseEvent& press) {
+    const QPointF global = press.globalPosition();
+    for (const QPointer<QWidget>& control : reachable_) {
+        if (!control || !control->isVisible() ||
+            !control->rect().contains(control->mapFromGlobal(global).toPoint())) {
+            continue;
+        }
+        QWidget* target = control->childAt(control->mapFromGlobal(global).toPoint());
+        if (target == nullptr) {
+            target = control;
+        }
+        if ((target->focusPolicy() & Qt::ClickFocus) != 0) {
+            target->setFocus(Qt::MouseFocusReason);
+        }
+        const QPointF local = target->mapFromGlobal(global);
+        QMouseEvent down(QEvent::MouseButtonPress, local, global, press.button(), press.buttons(),
+                         press.modifiers());
+        QCoreApplication::sendEvent(target, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, local, global, press.button(), Qt::NoButton,
+                       press.modifiers());
+        QCoreApplication::sendEvent(target, &up);
+        hideCurrent();
+        return true;
+    }
+    return false;
 }
 
 NoticeHost* NoticeHost::of(const QWidget* place) {
@@ -68,6 +120,13 @@ void NoticeHost::showNext() {
     waiting_.pop_front();
     current_ = new SnackBarNotice(message, this);
     connect(current_, &SnackBarNotice::closeRequested, this, &NoticeHost::hideCurrent);
+    // Its text takes no click of its own: one over a reachable control is that control's.
+    current_->installEventFilter(this);
+    for (QWidget* part : current_->findChildren<QWidget*>()) {
+        if (qobject_cast<QAbstractButton*>(part) == nullptr) {
+            part->installEventFilter(this);
+        }
+    }
     phase_ = Phase::Entering;
     placeOnArea();
     current_->show();
@@ -120,6 +179,10 @@ void NoticeHost::placeOnArea() {
 bool NoticeHost::eventFilter(QObject* watched, QEvent* event) {
     if (watched == area_ && event->type() == QEvent::Resize) {
         placeOnArea();
+    }
+    if (watched != area_ && event->type() == QEvent::MouseButtonPress &&
+        passOnToReachable(*static_cast<QMouseEvent*>(event))) {
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

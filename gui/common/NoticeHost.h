@@ -7,6 +7,9 @@
 #include <QWidget>
 #include <chrono>
 #include <deque>
+#include <vector>
+
+class QMouseEvent;
 
 #include "common/SnackBarNotice.h"
 
@@ -26,6 +29,9 @@ public:
     void enqueue(const QString& message);
     // Lets the notice on screen leave now; one that is already leaving goes on leaving.
     void hideCurrent();
+    // A control that stays reachable under a notice: a click on the notice over it goes to it,
+    // and the notice leaves once it has the focus, so that it shows.
+    void keepReachable(QWidget* control);
 
     void setDisplayDuration(std::chrono::milliseconds duration) { displayDuration_ = duration; }
     void setAnimationDuration(std::chrono::milliseconds duration) { animationDuration_ = duration; }
@@ -57,7 +63,11 @@ private:
     void placeOnArea();
     int noticeHeight() const;
 
+    bool passOnToReachable(const QMouseEvent& press);
+    bool covers(const QWidget* control) const;
+
     QWidget* area_;
+    std::vector<QPointer<QWidget>> reachable_;
     std::deque<QString> waiting_;
     QPointer<SnackBarNotice> current_;
     Phase phase_ = Phase::Idle;

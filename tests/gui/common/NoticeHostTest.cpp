@@ -1,11 +1,13 @@
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
 #include "AppUnderTest.h"
 #include "app/DraggableAppBar.h"
+#include "app/HotkeyTestField.h"
 #include "common/NoticeHost.h"
 #include "common/SnackBarNotice.h"
 #include "common/StateFileTasks.h"
@@ -142,6 +144,40 @@ private slots:
         auto* close =
             subject.notices().currentNotice()->findChild<QToolButton*>("noticeCloseButton");
         QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_COMPARE(subject.gone.size(), 1);
+        QVERIFY(subject.goneAt[0] < 2000);
+    }
+
+    // Right after a start the user tries the hotkey in the test field, under the start's notice:
+    // a click on the notice there is the field's, and the notice leaves so that the field shows.
+    void theTestFieldTakesAClickOnTheNoticeOverIt() {
+        NoticeFixture subject;
+        subject.notices().setDisplayDuration(10s);
+        subject.open("Listner started, you can close this program now.");
+        QTRY_COMPARE(subject.notices().coveredHeight(),
+                     subject.notices().currentNotice()->heightAcross(400));
+        QLineEdit* field = subject.page().testField()->lineEdit();
+        const QRect fieldArea(field->mapTo(subject.window.get(), QPoint(0, 0)), field->size());
+        const int noticeTop = subject.window->height() - subject.notices().coveredHeight();
+        QVERIFY2(fieldArea.bottom() >= noticeTop, "the notice covers part of the field");
+        const QPoint covered(fieldArea.left() + 20, (noticeTop + fieldArea.bottom()) / 2);
+        QWidget* underPointer = subject.window->childAt(covered);
+        QVERIFY(underPointer != nullptr && field != underPointer &&
+                !field->isAncestorOf(underPointer));
+        QTest::mouseClick(underPointer, Qt::LeftButton, {},
+                          underPointer->mapFrom(subject.window.get(), covered));
+        QTRY_VERIFY(field->hasFocus());
+        QTRY_COMPARE(subject.gone.size(), 1);
+        QVERIFY(subject.goneAt[0] < 2000);
+    }
+
+    void theNoticeLeavesWhenTheCoveredTestFieldGetsTheFocus() {
+        NoticeFixture subject;
+        subject.notices().setDisplayDuration(10s);
+        subject.open("Listner started, you can close this program now.");
+        QTRY_COMPARE(subject.notices().coveredHeight(),
+                     subject.notices().currentNotice()->heightAcross(400));
+        subject.page().testField()->lineEdit()->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(subject.gone.size(), 1);
         QVERIFY(subject.goneAt[0] < 2000);
     }
