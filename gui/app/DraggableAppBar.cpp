@@ -125,7 +125,7 @@ bool DraggableAppBar::eventFilter(QObject* watched, QEvent* event) {
             if (auto* button = qobject_cast<QAbstractButton*>(pressedWidget_.data())) {
                 button->setDown(false);
             }
-            window_.startDragging();
+            window_.startDragging(pressPosition_);
             return true;
         }
         case QEvent::MouseButtonRelease: {

@@ -1,5 +1,7 @@
 #include "app/QtWindowControl.h"
 
+#include "app/WindowMove.h"
+
 #include <QWindow>
 
 namespace zelvar::gui {
@@ -102,11 +104,11 @@ void QtWindowControl::setTitle(const QString& title) {
     window_->setWindowTitle(title);
 }
 
-void QtWindowControl::startDragging() {
+void QtWindowControl::startDragging(QPointF pressedAt) {
     if (window_->isFullScreen() || window_->windowHandle() == nullptr) {
         return;
     }
-    window_->windowHandle()->startSystemMove();
+    startWindowMove(window_->windowHandle(), pressedAt);
 }
 
 void QtWindowControl::minimize() {

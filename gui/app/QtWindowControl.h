@@ -28,7 +28,7 @@ public:
     void focus() override;
     void setResizable(bool resizable) override;
     void setTitle(const QString& title) override;
-    void startDragging() override;
+    void startDragging(QPointF pressedAt) override;
     void minimize() override;
     void close() override;
 

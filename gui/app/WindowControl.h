@@ -30,8 +30,9 @@ public:
     virtual void focus() = 0;
     virtual void setResizable(bool resizable) = 0;
     virtual void setTitle(const QString& title) = 0;
-    // Lets the system move the window with the pointer until the button is released.
-    virtual void startDragging() = 0;
+    // Lets the system move the window with the pointer until the button is released, keeping
+    // its place against the pointer as it was at the press at `pressedAt` (global).
+    virtual void startDragging(QPointF pressedAt) = 0;
     virtual void minimize() = 0;
     virtual void close() = 0;
 };

@@ -669,6 +669,29 @@ bool loneAltTap(const std::vector<Press>& events) {
     return false;
 }
 
+// How long a listener given the cores last may take to type what it owes: a bound that only a
+// listener that never types reaches.
+constexpr auto kLateListener = 10s;
+
+// The last character of an expected text, as a keysym (Latin-1's are their code points), and
+// how often it comes there.
+std::pair<KeySym, std::size_t> lastCharacterOf(const std::string& text) {
+    std::size_t start = text.size();
+    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) {
+        --start;
+    }
+    const std::string last = text.substr(start > 0 ? start - 1 : 0);
+    KeySym keysym = static_cast<unsigned char>(last[0]);
+    if (last.size() == 2) {
+        keysym = ((keysym & 0x1F) << 6) | (static_cast<unsigned char>(last[1]) & 0x3F);
+    }
+    std::size_t times = 0;
+    for (std::size_t at = text.find(last); at != std::string::npos; at = text.find(last, at + 1)) {
+        ++times;
+    }
+    return {keysym, times};
+}
+
 // Real keyboards report keys that change together in one report: two key events 0 to 3 ms apart
 // are ordinary typing. Each case is typed at several gaps between its events, and once with the
 // listener held up (stopped, as on a busy machine) while the keys are typed.
@@ -720,6 +743,9 @@ TEST_P(TypingRhythms, NothingIsLostReorderedLeakedOrLeftDown) {
         receiver->clear();
         type(rhythm.script, gap, listener->pid());
         kill(listener->pid(), SIGCONT);
+        // The listener may run late (a busy machine): its last character is waited for first.
+        const auto [lastCharacter, times] = lastCharacterOf(rhythm.expected);
+        receiver->waitForKeysym(lastCharacter, times, kLateListener);
         const auto& events = settle();
         EXPECT_EQ(textOf(events), rhythm.expected) << describe(events) << listener->errors();
         for (const KeySym keysym : rhythm.neverArrive) {
@@ -729,8 +755,8 @@ TEST_P(TypingRhythms, NothingIsLostReorderedLeakedOrLeftDown) {
         }
         EXPECT_FALSE(loneAltTap(events)) << describe(events);
         EXPECT_EQ(keysLeftDown(events), "") << describe(events);
-        ASSERT_TRUE(noModifierDownWithin(500ms)) << describe(events);
-        ASSERT_TRUE(noXTestKeyDownWithin(500ms))
+        ASSERT_TRUE(noModifierDownWithin(kLateListener)) << describe(events);
+        ASSERT_TRUE(noXTestKeyDownWithin(kLateListener))
             << heldByXTest() << describe(events) << listener->errors();
     }
     EXPECT_TRUE(listener->running()) << listener->errors();
@@ -871,7 +897,7 @@ TEST_P(TypedText, ArrivesExactlyAsTyped) {
     // (What the window holds is not checked: a letter pressed before the hotkey and let go
     // while the hotkey holds the keyboard loses its release to the grab, rather than arrive
     // twice.)
-    EXPECT_TRUE(noXTestKeyDownWithin(500ms)) << heldByXTest() << describe(events);
+    EXPECT_TRUE(noXTestKeyDownWithin(kLateListener)) << heldByXTest() << describe(events);
     EXPECT_TRUE(listener->running()) << listener->errors();
 }
 
@@ -914,8 +940,8 @@ TEST_P(TypedOnTheDisplaysKeyboard, ArrivesExactlyAsTyped) {
     EXPECT_EQ(textOf(events), kTypistText) << describe(events) << listener->errors();
     EXPECT_FALSE(loneAltTap(events)) << describe(events);
     const std::string display = std::getenv("DISPLAY");
-    EXPECT_TRUE(eventually([&] { return keysHeldByXTest(display).empty(); }, 500ms, 5ms));
-    EXPECT_TRUE(eventually([&] { return !anyModifierDown(display); }, 500ms, 5ms));
+    EXPECT_TRUE(eventually([&] { return keysHeldByXTest(display).empty(); }, kLateListener, 5ms));
+    EXPECT_TRUE(eventually([&] { return !anyModifierDown(display); }, kLateListener, 5ms));
     EXPECT_TRUE(listener->running()) << listener->errors();
 }
 

@@ -49,12 +49,10 @@ using zelvar::testing::XTestHands;
 
 namespace {
 
-// The window follows the pointer from the moment the drag begins, so it trails the pointer by
-// the way the pointer went before the drag threshold was passed.
-constexpr int kDragLag = 12;
-
+// Dragged, the window keeps its place against the pointer as it was at the press, the way the
+// pointer went before the drag threshold was passed included.
 bool near(int actual, int expected) {
-    return std::abs(actual - expected) <= kDragLag;
+    return actual == expected;
 }
 
 // 400 × 200, in the middle of the screen.

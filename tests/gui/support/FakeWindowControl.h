@@ -65,7 +65,7 @@ public:
         record(QStringLiteral("setResizable %1").arg(value)), resizable = value;
     }
     void setTitle(const QString& text) override { record("setTitle " + text), title = text; }
-    void startDragging() override { record("startDragging"); }
+    void startDragging(QPointF) override { record("startDragging"); }
     void minimize() override { record("minimize"), minimized = true; }
     void close() override { record("close"), visible = false; }
 
