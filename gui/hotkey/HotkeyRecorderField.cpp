@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -392,11 +393,21 @@ void HotkeyRecorderField::cancelRecording(const QString& notice) {
 
 void HotkeyRecorderField::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
-    // The window losing the focus to another program keeps the field's place in it.
-    if (isRecording_ && event->reason() != Qt::ActiveWindowFocusReason &&
-        event->reason() != Qt::PopupFocusReason) {
-        clearAfterFocusLoss();
+    if (!isRecording_ || event->reason() == Qt::PopupFocusReason) {
+        return;
     }
+    // Another program's window took the keyboard (a click there, as a rule): its keys are its
+    // own, not the recording's, and the stored hotkey stays.
+    // (From the event loop: a window that closes loses the focus too, and is gone by then.)
+    if (event->reason() == Qt::ActiveWindowFocusReason) {
+        QTimer::singleShot(0, this, [this] {
+            if (isRecording_ && !isActiveWindow()) {
+                cancelRecording();
+            }
+        });
+        return;
+    }
+    clearAfterFocusLoss();
 }
 
 void HotkeyRecorderField::clearAfterFocusLoss() {

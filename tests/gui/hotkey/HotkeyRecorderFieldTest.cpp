@@ -267,6 +267,25 @@ private slots:
         QVERIFY(recorder.subject->page().testField()->lineEdit()->hasFocus());
     }
 
+    // The user clicks into another program's window while recording: that window gets the
+    // keyboard, the recording ends as at a cancel, and the stored hotkey stays.
+    void anotherWindowTakingTheKeyboardCancelsTheRecording() {
+        Recorder recorder(QStringLiteral("ctrl + alt + q"));
+        recorder.folder.write("currentHotkey.txt", "ctrl + alt + q");
+        recorder.click();
+        recorder.down(kControlLeft);
+        QWidget other;
+        other.setWindowTitle("another program");
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(other.isActiveWindow());
+        QTRY_VERIFY(!recorder.field().isRecording());
+        QCOMPARE(recorder.field().shownText(), QStringLiteral("ctrl + alt + q"));
+        QCOMPARE(recorder.stored(), std::optional<std::string>("ctrl + alt + q"));
+        QTRY_COMPARE(recorder.notices, QStringList{"Recording cancelled."});
+        QVERIFY2(QWidget::keyboardGrabber() == nullptr, "the keyboard is everyone's again");
+    }
+
     void theEndOfARecordingIsNoLossOfFocus() {
         Recorder recorder;
         recorder.click();
