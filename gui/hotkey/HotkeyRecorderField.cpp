@@ -180,6 +180,8 @@ void HotkeyRecorderField::startRecording(StartedBy startedBy) {
     pendingText_.clear();
     pressedKeys_.clear();
     heldKeys_.clear();
+    recordingKeyEvents_ = 0;
+    systemKeyPressed_ = false;
     setFocusPolicy(Qt::StrongFocus);
     setFocus(startedBy == StartedBy::Pointer ? Qt::MouseFocusReason : Qt::OtherFocusReason);
     // Every key the user presses is the recording's, a running listener's hotkey included: on
@@ -225,6 +227,9 @@ void HotkeyRecorderField::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
+    if (takeMissedKeys(event)) {
+        return;  // they ended the recording
+    }
     if (event->isAutoRepeat()) {
         return;
     }
@@ -290,6 +295,9 @@ void HotkeyRecorderField::keyReleaseEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
+    if (takeMissedKeys(event)) {
+        return;  // they ended the recording
+    }
     if (event->isAutoRepeat()) {
         return;
     }
@@ -300,6 +308,27 @@ void HotkeyRecorderField::keyReleaseEvent(QKeyEvent* event) {
     if (heldKeys_.empty()) {
         finishRecording();
     }
+}
+
+// Keys the system took before the window (a console switch at the Ctrl+Alt level) come in their
+// place, before the key events that followed them.
+bool HotkeyRecorderField::takeMissedKeys(const QKeyEvent* event) {
+    if (event == missedKey_) {
+        return false;  // one of them
+    }
+    for (const MissedKey& missed : KeyboardCapture::takeMissedKeys(recordingKeyEvents_)) {
+        QKeyEvent key(missed.pressed ? QEvent::KeyPress : QEvent::KeyRelease, missed.qtKey,
+                      missed.modifiers, missed.scanCode, missed.nativeKey, 0);
+        missedKey_ = &key;
+        systemKeyPressed_ = systemKeyPressed_ || missed.pressed;
+        missed.pressed ? keyPressEvent(&key) : keyReleaseEvent(&key);
+        missedKey_ = nullptr;
+        if (!isRecording_) {
+            return true;
+        }
+    }
+    ++recordingKeyEvents_;
+    return false;
 }
 
 // The keyboard goes back to everyone; the field is again one that Tab reaches.
@@ -319,6 +348,11 @@ void HotkeyRecorderField::releaseFocusAfterRecording() {
 }
 
 void HotkeyRecorderField::finishRecording() {
+    // The server acts on such a key itself, before any grab: no listener could ever get it.
+    if (systemKeyPressed_) {
+        cancelRecording(kSystemKeyNotice.arg(pendingText_));
+        return;
+    }
     leaveRecording();
     hotkey_ = pendingText_;
     // An accepted text is announced once it is stored; a refusal's reason stays on screen, with

@@ -44,6 +44,10 @@ public:
     static inline const QString kCancelledNotice = QStringLiteral("Recording cancelled.");
     static inline const QString kRunningHotkeyNotice =
         QStringLiteral("That is the running listener's hotkey: stop the listener to record it.");
+    // %1: the keys pressed.
+    static inline const QString kSystemKeyNotice = QStringLiteral(
+        "%1 is the system's own here and reaches no program: choose another "
+        "hotkey.");
     static inline const QString kSaveFailedNotice = QStringLiteral("Could not save the hotkey: ");
 
 signals:
@@ -66,6 +70,9 @@ private:
 
     static bool isStartKey(const QKeyEvent& event);
     bool isListenersTyping(const QKeyEvent& event) const;
+    // Takes the keys the system kept from the window that came before `event`. True when they
+    // ended the recording.
+    bool takeMissedKeys(const QKeyEvent* event);
     void startRecording(StartedBy startedBy);
     void releaseFocusAfterRecording();
     void finishRecording();
@@ -91,6 +98,9 @@ private:
     std::vector<RecordedKey> heldKeys_;
     bool pressedHere_ = false;
     StartedBy startedBy_ = StartedBy::Pointer;
+    std::size_t recordingKeyEvents_ = 0;    // the recording's key events taken so far
+    const QKeyEvent* missedKey_ = nullptr;  // the missed key being taken
+    bool systemKeyPressed_ = false;         // one of them went down in this recording
     // The key pressed on the idle field to start a recording at its release.
     std::optional<int> startKey_;
 };

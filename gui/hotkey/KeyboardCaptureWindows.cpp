@@ -47,4 +47,9 @@ void KeyboardCapture::end(QWidget* recorder) {
     recorder->releaseKeyboard();
 }
 
+// Windows gives every key to the hook and the window, at any level.
+std::vector<MissedKey> KeyboardCapture::takeMissedKeys(std::size_t) {
+    return {};
+}
+
 }  // namespace zelvar::gui

@@ -86,6 +86,46 @@ private slots:
         QCOMPARE(run.lastKey, 0);
     }
 
+    // At the Ctrl+Alt level the X server acts on these keys itself (console switches, video
+    // modes): no window and no grab gets their press. The recording says so, names the key by
+    // its own level, and the stored hotkey stays; never is a shorter hotkey stored.
+    void aKeyTheServerTakesIsRefusedWithItsReason_data() {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("ctrl+alt+f5")
+            << QStringList{"Control_L", "Alt_L", "F5"} << "ctrl + alt + f5";
+        QTest::newRow("ctrl+alt+f12")
+            << QStringList{"Control_L", "Alt_L", "F12"} << "ctrl + alt + f12";
+        QTest::newRow("ctrl+alt+numpad add")
+            << QStringList{"Control_L", "Alt_L", "KP_Add"} << "ctrl + alt + numpad add";
+        QTest::newRow("ctrl+alt+numpad subtract")
+            << QStringList{"Control_L", "Alt_L", "KP_Subtract"} << "ctrl + alt + numpad subtract";
+    }
+
+    void aKeyTheServerTakesIsRefusedWithItsReason() {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, named);
+        zelvar::testing::StateFolder folder;
+        folder.write("newuser.txt", "false");
+        folder.write("currentHotkey.txt", "ctrl + alt + k");
+        zelvar::gui::StateFileTasks::setStartupHotkey("ctrl + alt + k");
+        zelvar::testing::ScopedWorkingDirectory inside(folder.root());
+        auto subject = startRecording();
+        QStringList notices;
+        QObject::connect(&subject->notices(), &zelvar::gui::NoticeHost::noticeShown,
+                         [&](const QString& message) { notices << message; });
+        auto* field = subject->window->findChild<HotkeyRecorderField*>();
+        QVERIFY(field->isRecording());
+        zelvar::testing::pressKeysTogether(toStrings(keys));
+        QTRY_VERIFY(!field->isRecording());
+        QTRY_COMPARE(notices,
+                     QStringList{named + " is the system's own here and reaches no program: "
+                                         "choose another hotkey."});
+        zelvar::gui::StateFileTasks::waitForPendingWork();
+        QCOMPARE(folder.read("currentHotkey.txt"), std::optional<std::string>("ctrl + alt + k"));
+        QCOMPARE(field->hotkey(), QStringLiteral("ctrl + alt + k"));
+    }
+
     // A running listener's own hotkey is recorded whole, and the listener types nothing into the
     // recording; once it is over, the listener has its hotkey back.
     void aRunningListenersHotkeyIsRecorded() {
