@@ -544,6 +544,16 @@ void X11KeyboardLayer::handBackKeyboards() {
     if (queue_->anyWaiting([](const XEvent&) { return true; })) {
         return;
     }
+    // Frozen for the hand-back, so that no key is on its way to us as the keyboards go: one
+    // pressed from the freeze on waits in the server and then goes to the window in its order,
+    // and every one before it has reached us once the freeze is answered.
+    physical_.freezeKeyboards(root_);
+    queue_->roundTrip();
+    if (queue_->anyWaiting([](const XEvent&) { return true; })) {
+        physical_.thawKeyboards();
+        XFlush(display_);
+        return;
+    }
     keyboardsBackSerial_ = physical_.ungrabKeyboards();
     XFlush(display_);
     keyboardsApart_ = false;
@@ -664,6 +674,19 @@ bool X11KeyboardLayer::settleOwnedKeyboard() {
     return false;
 }
 
+// A hotkey typed through XTest (xdotool, a remote desktop) is held by XTest's keyboard, which a
+// device grab does not reach: its repeats and release come as core events, and are the hotkey's.
+bool X11KeyboardLayer::xtestHoldsKeysOfItsOwn() {
+    const X11PhysicalKeyboard::Keys held = physical_.heldByXTest();
+    for (unsigned keycode = 8; keycode < 256; ++keycode) {
+        if (held.test(keycode) && std::find(pressedForUser_.begin(), pressedForUser_.end(),
+                                            keycode) == pressedForUser_.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Gives the window what the log holds, as far as it can go while the keyboard is still ours.
 void X11KeyboardLayer::play() {
     if (keyboardsApart_) {
@@ -691,6 +714,18 @@ void X11KeyboardLayer::play() {
         moment = X11KeyboardMoment::ask(connection_, physical_);
         moment.answer();
         takeEventsBefore(moment.sequence());
+    }
+    // The user's keyboards are held apart for the replay, as at a press that finds them holding a
+    // key, whether or not they hold one at this look: a key pressed just after it would pass the
+    // text in the moment the core keyboard is let go. Not for a hotkey XTest holds.
+    if (grabbed_ && !ending_ && physical_.available() && !xtestHoldsKeysOfItsOwn()) {
+        physical_.grabKeyboards(root_);
+        X11KeyboardMoment apart = X11KeyboardMoment::ask(connection_, physical_);
+        apart.answer();
+        takeEventsBefore(apart.sequence());
+        holdKeyboardsApart(apart);
+        playApart();
+        return;
     }
     const std::size_t playable = keyboardOurs ? playableLength() : session_.log().size();
     if (playable == 0 && keyboardOurs && stillOwning()) {

@@ -84,6 +84,7 @@ private:
     bool settleOwnedKeyboard();
     std::size_t playableLength() const;
     void play();
+    bool xtestHoldsKeysOfItsOwn();
     void expectOwnPresses(const std::set<KeyCode>& pressedAny);
     void keepPressedForTheUser(const std::set<KeyCode>& pressed);
     void letGoForTheUser(const std::vector<KeyCode>& keys);
