@@ -15,7 +15,7 @@ xcb_atom_t moveResizeAtom(xcb_connection_t* connection) {
     static const char kName[] = "_NET_WM_MOVERESIZE";
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName), nullptr);
-    const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
     return atom;
 }
@@ -28,7 +28,7 @@ void startWindowMove(QWindow* window, QPointF pressedAt) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
     const xcb_atom_t moveResize =
-        connection != nullptr ? moveResizeAtom(connection) : XCB_ATOM_NONE;
+        connection != nullptr ? moveResizeAtom(connection) : xcb_atom_t{XCB_ATOM_NONE};
     if (moveResize == XCB_ATOM_NONE) {
         window->startSystemMove();  // Wayland: the compositor knows where the press was
         return;

@@ -29,10 +29,6 @@ int horizontalPadding(bool recording) {
     return recording ? 8 : 6;
 }
 
-bool contains(const std::vector<RecordedKey>& keys, const RecordedKey& key) {
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
-}
-
 }  // namespace
 
 HotkeyRecorderField::HotkeyRecorderField(QWidget* parent)
@@ -52,8 +48,9 @@ HotkeyRecorderField::HotkeyRecorderField(QWidget* parent)
 }
 
 QString HotkeyRecorderField::shownText() const {
-    if (isRecording_) {
-        return pendingText_.isEmpty() ? kPressAKeyText : pendingText_;
+    if (recording_.isRecording()) {
+        const QString pending = recording_.pendingText();
+        return pending.isEmpty() ? kPressAKeyText : pending;
     }
     if (hotkey_.isEmpty()) {
         return kNoHotkeyText;
@@ -72,19 +69,19 @@ QSize HotkeyRecorderField::sizeHint() const {
     // would shorten a text given exactly its rounded width.
     const int textWidth =
         static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(shownText()))) + 1;
-    return QSize(textWidth + 2 * (horizontalPadding(isRecording_) + kBorder),
+    return QSize(textWidth + 2 * (horizontalPadding(recording_.isRecording()) + kBorder),
                  metrics.height() + 2 * (kVerticalPadding + kBorder));
 }
 
 QSize HotkeyRecorderField::minimumSizeHint() const {
     const QFontMetrics metrics(font());
     return QSize(metrics.horizontalAdvance(QStringLiteral("ctrl…a")) +
-                     2 * (horizontalPadding(isRecording_) + kBorder),
+                     2 * (horizontalPadding(recording_.isRecording()) + kBorder),
                  sizeHint().height());
 }
 
 QRect HotkeyRecorderField::textArea() const {
-    const int padding = horizontalPadding(isRecording_) + kBorder;
+    const int padding = horizontalPadding(recording_.isRecording()) + kBorder;
     return rect().adjusted(padding, kBorder + kVerticalPadding, -padding,
                            -kBorder - kVerticalPadding);
 }
@@ -132,14 +129,15 @@ void HotkeyRecorderField::followPointer() {
 void HotkeyRecorderField::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor border =
-        isRecording_ ? theme::kRecording : (isHovered_ ? theme::kPrimary : theme::kQuietText);
+    const QColor border = recording_.isRecording()
+                              ? theme::kRecording
+                              : (isHovered_ ? theme::kPrimary : theme::kQuietText);
     const QRectF box =
         QRectF(rect()).adjusted(kBorder / 2.0, kBorder / 2.0, -kBorder / 2.0, -kBorder / 2.0);
     painter.setPen(QPen(border, kBorder));
     painter.setBrush(isHovered_ ? theme::kPrimaryTint : QColor(Qt::transparent));
     painter.drawRoundedRect(box, kCornerRadius, kCornerRadius);
-    if (hasFocus() && !isRecording_) {
+    if (hasFocus() && !recording_.isRecording()) {
         // The focus mark: the border doubled inwards in the focused outline's blue.
         painter.setPen(QPen(theme::kTitleBar, kBorder));
         painter.setBrush(Qt::NoBrush);
@@ -175,13 +173,9 @@ void HotkeyRecorderField::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void HotkeyRecorderField::startRecording(StartedBy startedBy) {
-    isRecording_ = true;
+    recording_.start();
     startedBy_ = startedBy;
-    pendingText_.clear();
-    pressedKeys_.clear();
-    heldKeys_.clear();
     recordingKeyEvents_ = 0;
-    systemKeyPressed_ = false;
     setFocusPolicy(Qt::StrongFocus);
     setFocus(startedBy == StartedBy::Pointer ? Qt::MouseFocusReason : Qt::OtherFocusReason);
     // Every key the user presses is the recording's, a running listener's hotkey included: on
@@ -191,7 +185,7 @@ void HotkeyRecorderField::startRecording(StartedBy startedBy) {
 }
 
 bool HotkeyRecorderField::event(QEvent* event) {
-    if (isRecording_) {
+    if (recording_.isRecording()) {
         // While recording every key is the user's hotkey: no shortcut of the window and no
         // focus move by Tab may take it.
         if (event->type() == QEvent::ShortcutOverride) {
@@ -215,7 +209,7 @@ bool HotkeyRecorderField::isStartKey(const QKeyEvent& event) {
 }
 
 void HotkeyRecorderField::keyPressEvent(QKeyEvent* event) {
-    if (!isRecording_) {
+    if (!recording_.isRecording()) {
         if (isStartKey(*event)) {
             event->accept();
             if (!event->isAutoRepeat()) {
@@ -230,61 +224,18 @@ void HotkeyRecorderField::keyPressEvent(QKeyEvent* event) {
     if (takeMissedKeys(event)) {
         return;  // they ended the recording
     }
-    if (event->isAutoRepeat()) {
-        return;
-    }
-    // Escape alone is the way out of a recording; after another key it is a key like any other.
-    if (event->key() == Qt::Key_Escape && pressedKeys_.empty() && heldKeys_.empty()) {
-        cancelRecording();
-        return;
-    }
-    // Nothing is written, as at a cancel: the file keeps the hotkey it had, most likely the one
-    // the user pressed.
-    if (isListenersTyping(*event)) {
-        cancelRecording(kRunningHotkeyNotice);
-        return;
-    }
-    const bool levelChosen = std::any_of(heldKeys_.begin(), heldKeys_.end(),
-                                         [](const RecordedKey& held) { return held.choosesLevel; });
-    const RecordedKey key = RecordedKey::fromEvent(*event, levelChosen);
-    if (!contains(pressedKeys_, key)) {
-        pressedKeys_.push_back(key);
-    }
-    if (!contains(heldKeys_, key)) {
-        heldKeys_.push_back(key);
-    }
-    pendingText_ = hotkeyText(pressedKeys_);
-    changed();
-}
-
-// Where the desktop runs key bindings before any window sees the keys (sway), the running
-// listener's hotkey never reaches the recording: the listener types ß instead. That ß comes
-// without the modifiers that the user holds, which a ß the user presses would carry.
-bool HotkeyRecorderField::isListenersTyping(const QKeyEvent& event) const {
-    if (event.text() != QStringLiteral("\u00DF")) {
-        return false;
-    }
-    return std::any_of(heldKeys_.begin(), heldKeys_.end(), [&](const RecordedKey& held) {
-        const auto* modifier = held.key ? std::get_if<state::ModifierKey>(&*held.key) : nullptr;
-        if (modifier == nullptr) {
-            return false;
-        }
-        switch (*modifier) {
-            case state::ModifierKey::Ctrl:
-                return !event.modifiers().testFlag(Qt::ControlModifier);
-            case state::ModifierKey::Shift:
-                return !event.modifiers().testFlag(Qt::ShiftModifier);
-            case state::ModifierKey::Alt:
-                return !event.modifiers().testFlag(Qt::AltModifier);
-            case state::ModifierKey::Meta:
-                return !event.modifiers().testFlag(Qt::MetaModifier);
-        }
-        return false;
+    const std::optional<HotkeyRecording::End> end = recording_.press({
+        .key = RecordedKey::fromEvent(*event, recording_.levelChosen()),
+        .autoRepeat = event->isAutoRepeat(),
+        .text = event->text(),
+        .modifiers = event->modifiers(),
+        .actedOnByServer = event == missedKey_,
     });
+    end ? endRecording(*end) : changed();
 }
 
 void HotkeyRecorderField::keyReleaseEvent(QKeyEvent* event) {
-    if (!isRecording_) {
+    if (!recording_.isRecording()) {
         if (startKey_ && event->key() == *startKey_ && !event->isAutoRepeat()) {
             event->accept();
             startKey_.reset();
@@ -298,16 +249,9 @@ void HotkeyRecorderField::keyReleaseEvent(QKeyEvent* event) {
     if (takeMissedKeys(event)) {
         return;  // they ended the recording
     }
-    if (event->isAutoRepeat()) {
-        return;
-    }
-    const RecordedKey key = RecordedKey::fromEvent(*event);
-    heldKeys_.erase(std::remove(heldKeys_.begin(), heldKeys_.end(), key), heldKeys_.end());
-    pendingText_ = hotkeyText(pressedKeys_);
-    changed();
-    if (heldKeys_.empty()) {
-        finishRecording();
-    }
+    const std::optional<HotkeyRecording::End> end =
+        recording_.release(RecordedKey::fromEvent(*event), event->isAutoRepeat());
+    end ? endRecording(*end) : changed();
 }
 
 // Keys the system took before the window (a console switch at the Ctrl+Alt level) come in their
@@ -320,10 +264,9 @@ bool HotkeyRecorderField::takeMissedKeys(const QKeyEvent* event) {
         QKeyEvent key(missed.pressed ? QEvent::KeyPress : QEvent::KeyRelease, missed.qtKey,
                       missed.modifiers, missed.scanCode, missed.nativeKey, 0);
         missedKey_ = &key;
-        systemKeyPressed_ = systemKeyPressed_ || missed.pressed;
         missed.pressed ? keyPressEvent(&key) : keyReleaseEvent(&key);
         missedKey_ = nullptr;
-        if (!isRecording_) {
+        if (!recording_.isRecording()) {
             return true;
         }
     }
@@ -333,7 +276,6 @@ bool HotkeyRecorderField::takeMissedKeys(const QKeyEvent* event) {
 
 // The keyboard goes back to everyone; the field is again one that Tab reaches.
 void HotkeyRecorderField::leaveRecording() {
-    isRecording_ = false;
     startKey_.reset();
     KeyboardCapture::end(this);
     setFocusPolicy(Qt::TabFocus);
@@ -347,17 +289,26 @@ void HotkeyRecorderField::releaseFocusAfterRecording() {
     }
 }
 
-void HotkeyRecorderField::finishRecording() {
-    // The server acts on such a key itself, before any grab: no listener could ever get it.
-    if (systemKeyPressed_) {
-        cancelRecording(kSystemKeyNotice.arg(pendingText_));
-        return;
-    }
+void HotkeyRecorderField::endRecording(const HotkeyRecording::End& end) {
     leaveRecording();
-    hotkey_ = pendingText_;
-    // An accepted text is announced once it is stored; a refusal's reason stays on screen, with
-    // no start or restart notice: there is no new hotkey to start the listener with.
-    checkAndSave(hotkey_);
+    switch (end.kind) {
+        case HotkeyRecording::End::Kind::Finished:
+            hotkey_ = end.hotkey;
+            // An accepted text is announced once it is stored; a refusal's reason stays on
+            // screen, with no start or restart notice: there is no new hotkey to start the
+            // listener with.
+            checkAndSave(hotkey_);
+            break;
+        case HotkeyRecording::End::Kind::Cancelled:
+            // Nothing is written: the field and the file keep the hotkey they had.
+            openSimpleSnackBar(this, end.notice);
+            break;
+        case HotkeyRecording::End::Kind::Cleared:
+            hotkey_.clear();
+            storeNoHotkey();
+            changed();
+            return;  // the focus is already elsewhere
+    }
     // The end of a recording is no loss of focus.
     releaseFocusAfterRecording();
     changed();
@@ -372,12 +323,9 @@ void HotkeyRecorderField::announce(const StateFileTasks::HotkeySave& save, const
     }
     emit stored(text);
     findListener(this, [this, text](std::shared_ptr<ListenerProcess> listener) {
-        // Recorded anew, the running listener's own hotkey needs no restart (on X11 the
-        // recording gets it before the listener).
-        const bool alreadyInUse = listener && listener->arguments() == QStringList{text};
-        openSimpleSnackBar(this, alreadyInUse ? kAlreadyInUseNotice
-                                 : listener   ? kRestartNotice
-                                              : kStartNotice);
+        openSimpleSnackBar(
+            this, HotkeyRecording::storedNotice(
+                      text, listener ? std::optional(listener->arguments()) : std::nullopt));
         if (const std::optional<QString> taken = hotkeyTakesTyping(text)) {
             openSnackBarAfterOthers(this, *taken);
         }
@@ -413,45 +361,27 @@ void HotkeyRecorderField::showUnsaved(const StateFileTasks::HotkeySave& save) {
     openSimpleSnackBar(this, kSaveFailedNotice + save.error);
 }
 
-// Nothing is written: the field and the file keep the hotkey they had (a recording leaves
-// hotkey_ as it was).
-void HotkeyRecorderField::cancelRecording(const QString& notice) {
-    leaveRecording();
-    pendingText_.clear();
-    pressedKeys_.clear();
-    heldKeys_.clear();
-    releaseFocusAfterRecording();
-    changed();
-    openSimpleSnackBar(this, notice);
-}
-
 void HotkeyRecorderField::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
-    if (!isRecording_ || event->reason() == Qt::PopupFocusReason) {
+    if (!recording_.isRecording() || event->reason() == Qt::PopupFocusReason) {
         return;
     }
     // Another program's window took the keyboard (a click there, as a rule): its keys are its
-    // own, not the recording's, and the stored hotkey stays.
+    // own, not the recording's.
     // (From the event loop: a window that closes loses the focus too, and is gone by then.)
     if (event->reason() == Qt::ActiveWindowFocusReason) {
         QTimer::singleShot(0, this, [this] {
-            if (isRecording_ && !isActiveWindow()) {
-                cancelRecording();
+            if (!isActiveWindow()) {
+                if (const auto end = recording_.otherWindowTookKeyboard()) {
+                    endRecording(*end);
+                }
             }
         });
         return;
     }
-    clearAfterFocusLoss();
-}
-
-void HotkeyRecorderField::clearAfterFocusLoss() {
-    leaveRecording();
-    hotkey_.clear();
-    pendingText_.clear();
-    pressedKeys_.clear();
-    heldKeys_.clear();
-    storeNoHotkey();
-    changed();
+    if (const auto end = recording_.focusLost()) {
+        endRecording(*end);
+    }
 }
 
 }  // namespace zelvar::gui

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/StateFileTasks.h"
-#include "hotkey/RecordedKey.h"
+#include "hotkey/HotkeyRecording.h"
 
 namespace zelvar::gui {
 
@@ -17,10 +17,10 @@ class HotkeyRecorderField : public QWidget {
 public:
     explicit HotkeyRecorderField(QWidget* parent = nullptr);
 
-    bool isRecording() const { return isRecording_; }
+    bool isRecording() const { return recording_.isRecording(); }
     bool isHovered() const { return isHovered_; }
     const QString& hotkey() const { return hotkey_; }
-    const QString& pendingText() const { return pendingText_; }
+    QString pendingText() const { return recording_.pendingText(); }
     // What the field shows now.
     QString shownText() const;
     // The same, as drawn: shortened in the middle where the field is too narrow for it.
@@ -35,19 +35,6 @@ public:
     static inline const QString kPressAKeyText = QStringLiteral("(press a key)");
     // Stands for a line break inside a stored hotkey.
     static inline const QString kLineBreakMark = QStringLiteral("\u23CE");
-    static inline const QString kRestartNotice =
-        QStringLiteral("Restart listener for changes to take effect.");
-    static inline const QString kStartNotice =
-        QStringLiteral("Start listener to use the new hotkey.");
-    static inline const QString kAlreadyInUseNotice =
-        QStringLiteral("The running listener already uses this hotkey.");
-    static inline const QString kCancelledNotice = QStringLiteral("Recording cancelled.");
-    static inline const QString kRunningHotkeyNotice =
-        QStringLiteral("That is the running listener's hotkey: stop the listener to record it.");
-    // %1: the keys pressed.
-    static inline const QString kSystemKeyNotice = QStringLiteral(
-        "%1 is the system's own here and reaches no program: choose another "
-        "hotkey.");
     static inline const QString kSaveFailedNotice = QStringLiteral("Could not save the hotkey: ");
 
 signals:
@@ -69,20 +56,18 @@ private:
     enum class StartedBy { Pointer, Keyboard };
 
     static bool isStartKey(const QKeyEvent& event);
-    bool isListenersTyping(const QKeyEvent& event) const;
     // Takes the keys the system kept from the window that came before `event`. True when they
     // ended the recording.
     bool takeMissedKeys(const QKeyEvent* event);
     void startRecording(StartedBy startedBy);
     void releaseFocusAfterRecording();
-    void finishRecording();
+    // Acts on how the recording ended.
+    void endRecording(const HotkeyRecording::End& end);
     void checkAndSave(const QString& text);
     void announce(const StateFileTasks::HotkeySave& save, const QString& text);
     void storeNoHotkey();
     void showUnsaved(const StateFileTasks::HotkeySave& save);
-    void cancelRecording(const QString& notice = kCancelledNotice);
     void leaveRecording();
-    void clearAfterFocusLoss();
     void changed();
     void followPointer();
     QRect textArea() const;
@@ -92,15 +77,11 @@ private:
 
     bool isHovered_ = false;
     QString hotkey_;
-    bool isRecording_ = false;
-    QString pendingText_;
-    std::vector<RecordedKey> pressedKeys_;
-    std::vector<RecordedKey> heldKeys_;
+    HotkeyRecording recording_;
     bool pressedHere_ = false;
     StartedBy startedBy_ = StartedBy::Pointer;
     std::size_t recordingKeyEvents_ = 0;    // the recording's key events taken so far
     const QKeyEvent* missedKey_ = nullptr;  // the missed key being taken
-    bool systemKeyPressed_ = false;         // one of them went down in this recording
     // The key pressed on the idle field to start a recording at its release.
     std::optional<int> startKey_;
 };

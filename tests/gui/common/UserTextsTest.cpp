@@ -9,6 +9,7 @@
 #include "app/HomePage.h"
 #include "app/WindowSettings.h"
 #include "hotkey/HotkeyRecorderField.h"
+#include "hotkey/HotkeyRecording.h"
 #include "listener_control/ListenerControl.h"
 #include "listener_control/ListenerFailureNotice.h"
 #include "listener_control/LoginStartChoice.h"
@@ -35,15 +36,15 @@ private slots:
         row("window title", kWindowTitle, "Zelvar(\xC3\x9F) Hotkey Program");
         row("no hotkey", HotkeyRecorderField::kNoHotkeyText, "No Hotkey Selected");
         row("press a key", HotkeyRecorderField::kPressAKeyText, "(press a key)");
-        row("restart", HotkeyRecorderField::kRestartNotice,
+        row("restart", HotkeyRecording::kRestartNotice,
             "Restart listener for changes to take effect.");
-        row("start", HotkeyRecorderField::kStartNotice, "Start listener to use the new hotkey.");
-        row("already in use", HotkeyRecorderField::kAlreadyInUseNotice,
+        row("start", HotkeyRecording::kStartNotice, "Start listener to use the new hotkey.");
+        row("already in use", HotkeyRecording::kAlreadyInUseNotice,
             "The running listener already uses this hotkey.");
-        row("cancelled", HotkeyRecorderField::kCancelledNotice, "Recording cancelled.");
-        row("running hotkey", HotkeyRecorderField::kRunningHotkeyNotice,
+        row("cancelled", HotkeyRecording::kCancelledNotice, "Recording cancelled.");
+        row("running hotkey", HotkeyRecording::kRunningHotkeyNotice,
             "That is the running listener's hotkey: stop the listener to record it.");
-        row("system key", HotkeyRecorderField::kSystemKeyNotice.arg("ctrl + alt + f5"),
+        row("system key", HotkeyRecording::kSystemKeyNotice.arg("ctrl + alt + f5"),
             "ctrl + alt + f5 is the system's own here and reaches no program: choose another "
             "hotkey.");
         row("not saved", HotkeyRecorderField::kSaveFailedNotice, "Could not save the hotkey: ");

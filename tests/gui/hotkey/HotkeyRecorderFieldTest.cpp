@@ -16,10 +16,12 @@
 #include "app/HotkeyTestField.h"
 #include "common/StateFileTasks.h"
 #include "hotkey/HotkeyRecorderField.h"
+#include "hotkey/HotkeyRecording.h"
 
 using namespace std::chrono_literals;
 using namespace zelvar::gui::testing;
 using zelvar::gui::HotkeyRecorderField;
+using zelvar::gui::HotkeyRecording;
 using zelvar::testing::CapturedStdout;
 using zelvar::testing::ScopedWorkingDirectory;
 using zelvar::testing::SmallFileSystem;
@@ -112,7 +114,7 @@ private slots:
         QVERIFY(!recorder.field().isRecording());
         QCOMPARE(recorder.field().shownText(), QStringLiteral("ctrl + a"));
         QCOMPARE(recorder.stored(), std::optional<std::string>("ctrl + a"));
-        QTRY_COMPARE(recorder.notices, QStringList{HotkeyRecorderField::kStartNotice});
+        QTRY_COMPARE(recorder.notices, QStringList{HotkeyRecording::kStartNotice});
         QVERIFY(!recorder.field().hasFocus());
     }
 
@@ -128,7 +130,7 @@ private slots:
         recorder.up(kShiftLeft);
         QCOMPARE(recorder.stored(), std::optional<std::string>("shift + a"));
         QTRY_COMPARE(recorder.notices,
-                     (QStringList{HotkeyRecorderField::kStartNotice,
+                     (QStringList{HotkeyRecording::kStartNotice,
                                   "Shift + A will no longer type a capital A while the listener "
                                   "runs."}));
     }
@@ -213,10 +215,10 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(recorder.notices.size(), 1);
         if (stored.isEmpty()) {
-            QVERIFY(recorder.notices.first() != HotkeyRecorderField::kStartNotice);
-            QVERIFY(recorder.notices.first() != HotkeyRecorderField::kRestartNotice);
+            QVERIFY(recorder.notices.first() != HotkeyRecording::kStartNotice);
+            QVERIFY(recorder.notices.first() != HotkeyRecording::kRestartNotice);
         } else {
-            QCOMPARE(recorder.notices.first(), HotkeyRecorderField::kStartNotice);
+            QCOMPARE(recorder.notices.first(), HotkeyRecording::kStartNotice);
         }
     }
 
@@ -351,7 +353,7 @@ private slots:
         if (typedByTheListener) {
             QCOMPARE(recorder.field().shownText(), QStringLiteral("ctrl + alt + s"));
             QCOMPARE(recorder.stored(), std::optional<std::string>("ctrl + alt + s"));
-            QTRY_COMPARE(recorder.notices, QStringList{HotkeyRecorderField::kRunningHotkeyNotice});
+            QTRY_COMPARE(recorder.notices, QStringList{HotkeyRecording::kRunningHotkeyNotice});
         } else {
             recorder.up(sharpS);
             recorder.up(kAltLeft);
@@ -368,7 +370,7 @@ private slots:
         QVERIFY(!recorder.field().isRecording());
         QCOMPARE(recorder.field().shownText(), QStringLiteral("ctrl + alt + q"));
         QCOMPARE(recorder.stored(), std::optional<std::string>("ctrl + alt + q"));
-        QTRY_COMPARE(recorder.notices, QStringList{HotkeyRecorderField::kCancelledNotice});
+        QTRY_COMPARE(recorder.notices, QStringList{HotkeyRecording::kCancelledNotice});
 
         recorder.click();
         recorder.down(kControlLeft);
