@@ -370,16 +370,19 @@ void X11KeyboardLayer::startOwning(const XKeyEvent& press, KeyVerdict verdict,
                                    std::optional<std::set<PlatformKey>> keysAtPress) {
     // The user's keyboards are taken too, right behind the core keyboard, and their keys come to
     // us as device events from there, after the core events of the moments before: when they
-    // hold a key (the hotkey's modifiers, as a rule) and XTest does not hold the pressed one. A
+    // hold a key (the hotkey's modifiers, as a rule) and the press is not XTest's. A
     // hotkey typed through XTest (xdotool, a remote desktop, an on-screen keyboard) never reaches
     // a device grab, and its repeats and release are the hotkey's: the core keyboard alone is
     // held for it, as it is when the user's keyboards hold nothing by now. (Asked while the core
     // keyboard is frozen at the press.)
     bool apart = false;
+    ownedByXTestPress_ = false;
     if (physical_.available()) {
         const X11PhysicalKeyboard::Question users = physical_.ask();
         const X11PhysicalKeyboard::Keys xtest = physical_.heldByXTest();
-        apart = physical_.answer(users).any() && !xtest.test(press.keycode);
+        ownedByXTestPress_ =
+            physical_.injectedPress(press.keycode, press.time) || xtest.test(press.keycode);
+        apart = physical_.answer(users).any() && !ownedByXTestPress_;
     }
     grabKeyboard();
     if (apart) {
@@ -717,8 +720,10 @@ void X11KeyboardLayer::play() {
     }
     // The user's keyboards are held apart for the replay, as at a press that finds them holding a
     // key, whether or not they hold one at this look: a key pressed just after it would pass the
-    // text in the moment the core keyboard is let go. Not for a hotkey XTest holds.
-    if (grabbed_ && !ending_ && physical_.available() && !xtestHoldsKeysOfItsOwn()) {
+    // text in the moment the core keyboard is let go. Not for a hotkey typed through XTest, even
+    // one let go of by now: its next press would come in among our own keys.
+    if (grabbed_ && !ending_ && physical_.available() && !ownedByXTestPress_ &&
+        !xtestHoldsKeysOfItsOwn()) {
         physical_.grabKeyboards(root_);
         X11KeyboardMoment apart = X11KeyboardMoment::ask(connection_, physical_);
         apart.answer();

@@ -123,6 +123,9 @@ private:
     // The user's keyboards are held apart (device grabs): their keys come to us alone, and the
     // window gets XTest's only, so no key of the user's can get past the text.
     bool keyboardsApart_ = false;
+    // The press that made the keyboard ours came through XTest: the hotkey is another program's
+    // (xdotool, a remote desktop), and its next press comes through XTest as our typing does.
+    bool ownedByXTestPress_ = false;
     // The hand-back's request: their key events numbered up to it are ours.
     unsigned keyboardsBackSerial_ = 0;
     // Held apart, the core keyboard holds only what XTest pressed: followed here, not asked.

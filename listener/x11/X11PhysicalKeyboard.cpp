@@ -25,7 +25,7 @@ bool X11PhysicalKeyboard::start(Display* display) {
     }
     // Asked once here, so that no later question waits for the extension's number.
     xcb_get_extension_data(connection_, &xcb_input_id);
-    watch(false);
+    watching_ = false;
     readDevices();
     return true;
 }
@@ -40,15 +40,33 @@ void X11PhysicalKeyboard::watch(bool on) {
         return;
     }
     watching_ = on;
+    selectRawEvents();
+}
+
+void X11PhysicalKeyboard::selectRawEvents() {
     // Keyboards come and go: the device list is read again when the hierarchy changes.
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    XISetMask(bits, XI_HierarchyChanged);
-    if (on) {
-        XISetMask(bits, XI_RawKeyPress);
-        XISetMask(bits, XI_RawKeyRelease);
+    unsigned char all[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(all, XI_HierarchyChanged);
+    if (watching_.value_or(false)) {
+        XISetMask(all, XI_RawKeyPress);
+        XISetMask(all, XI_RawKeyRelease);
     }
-    XIEventMask mask{XIAllDevices, static_cast<int>(sizeof bits), bits};
-    XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
+    unsigned char injecting[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(injecting, XI_RawKeyPress);
+    std::vector<XIEventMask> masks{{XIAllDevices, static_cast<int>(sizeof all), all}};
+    for (const Device& device : devices_) {
+        if (device.injecting) {
+            masks.push_back({device.id, static_cast<int>(sizeof injecting), injecting});
+        }
+    }
+    XISelectEvents(display_, DefaultRootWindow(display_), masks.data(),
+                   static_cast<int>(masks.size()));
+}
+
+bool X11PhysicalKeyboard::injectedPress(KeyCode keycode, Time time) const {
+    return std::any_of(
+        injectedPresses_.begin(), injectedPresses_.end(),
+        [&](const InjectedPress& press) { return press.keycode == keycode && press.time == time; });
 }
 
 namespace {
@@ -132,6 +150,7 @@ void X11PhysicalKeyboard::readDevices() {
         devices_.push_back({devices[index].deviceid, injecting});
     }
     XIFreeDeviceInfo(devices);
+    selectRawEvents();
 }
 
 X11PhysicalKeyboard::Keys X11PhysicalKeyboard::held(bool alsoInjected) {
@@ -213,6 +232,12 @@ std::optional<X11PhysicalKeyboard::RawKey> X11PhysicalKeyboard::handle(XEvent& e
             [&](const Device& device) { return device.injecting && device.id == raw->sourceid; });
         key = RawKey{static_cast<KeyCode>(raw->detail), event.xcookie.evtype == XI_RawKeyPress,
                      injected};
+        if (injected && key->pressed) {
+            if (injectedPresses_.size() == kInjectedPressesKept) {
+                injectedPresses_.erase(injectedPresses_.begin());
+            }
+            injectedPresses_.push_back({key->keycode, raw->time});
+        }
     }
     if (!hadData) {
         XFreeEventData(display_, &event.xcookie);

@@ -14,7 +14,8 @@ namespace zelvar::listener {
 // What the keyboards themselves hold, told apart from keys injected through XTest (ours, or any
 // other program's), and their key events in the order the server handles them. Raw events (XInput
 // 2.1: delivered whatever grabs are active) are watched only while a key pressed for the user
-// waits for the user's own to go up, so that a waiting listener is not woken by every key.
+// waits for the user's own to go up, so that a waiting listener is not woken by every key of the
+// user's; XTest's presses always, which come only when a program types.
 class X11PhysicalKeyboard {
 public:
     using Keys = std::bitset<256>;
@@ -44,8 +45,12 @@ public:
                 event.xcookie.evtype == 3);  // XI_KeyPress, XI_KeyRelease
     }
 
-    // Starts or stops the raw key events.
+    // Starts or stops the raw key events of every keyboard. XTest's presses are always watched:
+    // they come only when a program types (we, or another), and tell whose a press is.
     void watch(bool on);
+    // Whether the core press of `keycode` at `time` came from XTest's keyboard: the server gives
+    // a raw event the time of the key event it stands for, and sends it first.
+    bool injectedPress(KeyCode keycode, Time time) const;
 
     // Takes the user's keyboards (every keyboard but XTest's) for this client: their key events
     // come to it alone, as device events, and the core keyboard no longer gets them, so that
@@ -81,6 +86,7 @@ private:
     };
 
     void readDevices();
+    void selectRawEvents();
     Question askDevices(bool users, bool injectors);
 
     Display* display_ = nullptr;
@@ -89,6 +95,13 @@ private:
     std::optional<bool> watching_;  // what the server was last asked for
     std::vector<Device> devices_;
     std::vector<int> grabbedDevices_;
+    // The latest presses of XTest's keyboard, oldest first.
+    struct InjectedPress {
+        KeyCode keycode;
+        Time time;
+    };
+    static constexpr std::size_t kInjectedPressesKept = 32;
+    std::vector<InjectedPress> injectedPresses_;
 };
 
 }  // namespace zelvar::listener
