@@ -1,13 +1,16 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QIcon>
 #include <QMessageBox>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <iostream>
 
 #include "app/QtScreenInfo.h"
 #include "app/QtWindowControl.h"
 #include "app/UserStateFolder.h"
+#include "app/WindowClaim.h"
 #include "app/WindowPreparation.h"
 #include "app/ZelvarHotkeyApp.h"
 #include "common/AfterFirstPaint.h"
@@ -41,6 +44,19 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    // The state folder is the working directory from here on.
+    WindowClaim::Taken claimed = WindowClaim::take(QDir::currentPath());
+    if (claimed.anotherWindowOpen) {
+        std::cout << WindowClaim::kAlreadyOpenLine.toStdString() << std::endl;
+        if (!claimed.problem.isEmpty()) {
+            qWarning("Could not bring it forward: %s.", qUtf8Printable(claimed.problem));
+        }
+        return 0;
+    }
+    if (!claimed.problem.isEmpty()) {
+        qWarning("A second start will open a second window: %s.", qUtf8Printable(claimed.problem));
+    }
+
     QWidget window;
     window.setObjectName(QStringLiteral("zelvarWindow"));
     auto* content = new QVBoxLayout(&window);
@@ -49,6 +65,10 @@ int main(int argc, char* argv[]) {
     QtScreenInfo screens;
 
     startWindowPreparation(windowControl, screens);
+    if (claimed.claim) {
+        QObject::connect(claimed.claim.get(), &WindowClaim::comeForwardAsked, &window,
+                         [&windowControl] { windowControl.showActivated(); });
+    }
     // The taskbar's and the window switcher's picture of every window of the program: decoded
     // and scaled to its sizes once the first frame is on screen.
     afterFirstPaint(&window, [] {

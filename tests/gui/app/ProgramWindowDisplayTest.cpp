@@ -281,6 +281,46 @@ TEST_F(ProgramWindowTest, TheMinimiseButtonMinimises) {
         << std::hex << window.colourAt(cornerX, cornerY) << " instead of " << bar;
 }
 
+// One window per state folder: a second start brings the open one forward, restored if it was
+// minimised, and ends; a start with another folder opens a window of its own.
+TEST_F(ProgramWindowTest, ASecondStartOfTheFolderBringsItsWindowForward) {
+    const ClientWindow window = start();
+    XIconifyWindow(display_, window.id(), DefaultScreen(display_));
+    XSync(display_, False);
+    ASSERT_TRUE(eventually([&] { return window.wmState() == std::optional<long>(IconicState); }));
+
+    ChildProgram second(ZELVAR_GUI_PATH, {}, folder_.root());
+    EXPECT_EQ(second.waitForExit(10s), std::optional<int>(0)) << second.errors();
+    EXPECT_TRUE(second.waitForOutput("is already open for this folder", 1, 1s))
+        << second.output() << second.errors();
+    EXPECT_TRUE(eventually([&] { return window.wmState() == std::optional<long>(NormalState); }));
+    EXPECT_TRUE(eventually([&] { return window.isActive(); }));
+    EXPECT_TRUE(program_->running());
+}
+
+TEST_F(ProgramWindowTest, AnotherFolderOpensAWindowOfItsOwn) {
+    const ClientWindow first = start();
+    StateFolder other;
+    other.write("newuser.txt", "false");
+    ChildProgram second(ZELVAR_GUI_PATH, {}, other.root());
+    const auto window = ClientWindow::waitFor(display_, second.pid(), kProgramTitle, 10s);
+    ASSERT_TRUE(window.has_value()) << second.output() << second.errors();
+    EXPECT_NE(window->id(), first.id());
+    EXPECT_TRUE(second.running());
+    EXPECT_TRUE(program_->running());
+}
+
+// The claim goes with the process: after a crash the next start opens its window.
+TEST_F(ProgramWindowTest, AWindowThatCrashedLeavesNoClaimBehind) {
+    start();
+    const pid_t crashed = program_->pid();
+    ::kill(crashed, SIGKILL);
+    program_.reset();
+    ASSERT_TRUE(eventually([&] { return ::kill(crashed, 0) != 0; }));
+    start();
+    EXPECT_TRUE(program_->running());
+}
+
 TEST_F(ProgramWindowTest, TheCloseButtonEndsTheProgram) {
     const ClientWindow window = start();
     const auto at = window.geometry();

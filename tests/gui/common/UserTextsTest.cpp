@@ -7,6 +7,7 @@
 #include "HotkeyRules.h"
 #include "ListenerExitCode.h"
 #include "app/HomePage.h"
+#include "app/WindowClaim.h"
 #include "app/WindowSettings.h"
 #include "hotkey/HotkeyRecorderField.h"
 #include "hotkey/HotkeyRecording.h"
@@ -103,6 +104,8 @@ private slots:
         row("login moved", LoginStartChoice::kMovedNotice.arg("/opt/z/quorvel"),
             "Start at login is off: its entry starts /opt/z/quorvel, which is not there any "
             "more.");
+        row("already open", WindowClaim::kAlreadyOpenLine,
+            "Zelvar Hotkey is already open for this folder: its window comes forward.");
         row("tour not saved", HomePage::kTutorialNotSavedNotice,
             "Could not save that the tour was seen: ");
         static const TargetHandle field;
