@@ -9,7 +9,7 @@ namespace zelvar::gui {
 
 namespace {
 
-std::wstring objectName(const QString& kind, const QString& name) {
+std::wstring kernelObjectName(const QString& kind, const QString& name) {
     // The session's own namespace: the user's windows of this session share it.
     return (QStringLiteral("Local\\zelvar-hotkey-") + kind + QLatin1Char('-') + name)
         .toStdWString();
@@ -60,13 +60,14 @@ WindowClaim::Taken WindowClaim::take(const QString& stateFolder) {
     const QString name = nameFor(stateFolder);
     auto hold = std::make_unique<Hold>();
     // The mutex is the claim; the system closes it with the process, however it ends.
-    hold->mutex = CreateMutexW(nullptr, FALSE, objectName(QStringLiteral("window"), name).c_str());
+    hold->mutex =
+        CreateMutexW(nullptr, FALSE, kernelObjectName(QStringLiteral("window"), name).c_str());
     if (hold->mutex == nullptr) {
         taken.problem =
             QStringLiteral("could not make the window's mutex (error %1)").arg(GetLastError());
         return taken;
     }
-    const std::wstring eventName = objectName(QStringLiteral("forward"), name);
+    const std::wstring eventName = kernelObjectName(QStringLiteral("forward"), name);
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         taken.anotherWindowOpen = true;
         if (!askToComeForward(eventName)) {

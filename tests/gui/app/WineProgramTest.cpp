@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -190,6 +191,29 @@ TEST_F(WineProgramTest, ANewUserIsShownTheTour) {
     }
     EXPECT_TRUE(eventually([&] { return near(window.colourAt(300, 150), kPage); }, kUnderWine));
     EXPECT_TRUE(eventually([&] { return folder_.read("newuser.txt") == "false"; }, kUnderWine));
+}
+
+// One window per state folder: a second start brings the open window forward and ends.
+TEST_F(WineProgramTest, ASecondStartOfTheFolderBringsItsWindowForward) {
+    folder_.write("newuser.txt", "false");
+    const ClientWindow window = start();
+    XIconifyWindow(display_, window.id(), DefaultScreen(display_));
+    XSync(display_, False);
+    ASSERT_TRUE(eventually([&] { return window.wmState() == std::optional<long>(IconicState); },
+                           kUnderWine));
+    ChildProgram second(kWine,
+                        std::vector<std::string>{(folder_.root() / "zelvarhotkey.exe").string()},
+                        folder_.root());
+    EXPECT_EQ(second.waitForExit(60s), std::optional<int>(0)) << second.errors();
+    EXPECT_EQ(countLines(second.output(),
+                         "Zelvar Hotkey is already open for this folder: its "
+                         "window comes forward."),
+              1)
+        << second.output() << second.errors();
+    EXPECT_TRUE(eventually([&] { return window.wmState() == std::optional<long>(NormalState); },
+                           kUnderWine));
+    EXPECT_TRUE(eventually([&] { return window.isActive(); }, kUnderWine));
+    EXPECT_TRUE(program_->running());
 }
 
 // Record ctrl + alt + s, start the listener with the button, and type: one ß per press. The stop
