@@ -82,8 +82,9 @@ private slots:
             "Hotkey listener could not start: another listener is still starting in the state "
             "folder \"assets\".");
         row("other exit", listenerFailureNotice(70, "x"), "Error running hotkey listener.");
-        row("program missing", listenerMissingNotice("quorvel", "/opt/z"),
-            "Hotkey listener could not start: the program quorvel was not found in /opt/z.");
+        // (A folder with no separator: Windows shows its own.)
+        row("program missing", listenerMissingNotice("quorvel", "bin"),
+            "Hotkey listener could not start: the program quorvel was not found in bin.");
         row("start name", RunHotkeyListenerButton::kStartName, "Start the hotkey listener");
         row("stop name", RunHotkeyListenerButton::kStopName, "Stop the hotkey listener");
         row("login switch", LoginStartChoice::kName, "Start at login");
