@@ -547,16 +547,9 @@ void X11KeyboardLayer::handBackKeyboards() {
     if (queue_->anyWaiting([](const XEvent&) { return true; })) {
         return;
     }
-    // Frozen for the hand-back, so that no key is on its way to us as the keyboards go: one
-    // pressed from the freeze on waits in the server and then goes to the window in its order,
-    // and every one before it has reached us once the freeze is answered.
-    physical_.freezeKeyboards(root_);
-    queue_->roundTrip();
-    if (queue_->anyWaiting([](const XEvent&) { return true; })) {
-        physical_.thawKeyboards();
-        XFlush(display_);
-        return;
-    }
+    // Not frozen for the hand-back: a key pressed on a keyboard frozen by our grab is replayed at
+    // the ungrab to that keyboard alone, and reaches no window. One that comes in the instant
+    // comes to us late instead, and goes on from here.
     keyboardsBackSerial_ = physical_.ungrabKeyboards();
     XFlush(display_);
     keyboardsApart_ = false;

@@ -69,49 +69,27 @@ bool X11PhysicalKeyboard::injectedPress(KeyCode keycode, Time time) const {
         [&](const InjectedPress& press) { return press.keycode == keycode && press.time == time; });
 }
 
-namespace {
-
-void grabDevice(xcb_connection_t* connection, Window window, int id,
-                xcb_input_grab_mode_22_t mode) {
-    const std::uint32_t keys =
-        XCB_INPUT_XI_EVENT_MASK_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_KEY_RELEASE;
-    // A keyboard that went away meanwhile is simply not grabbed.
-    xcb_discard_reply(
-        connection,
-        xcb_input_xi_grab_device(connection, static_cast<xcb_window_t>(window), XCB_CURRENT_TIME,
-                                 XCB_NONE, static_cast<xcb_input_device_id_t>(id), mode,
-                                 XCB_INPUT_GRAB_MODE_22_ASYNC, 0, 1, &keys)
-            .sequence);
-}
-
-}  // namespace
-
 void X11PhysicalKeyboard::grabKeyboards(Window window) {
     if (opcode_ < 0) {
         return;
     }
+    const std::uint32_t keys =
+        XCB_INPUT_XI_EVENT_MASK_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_KEY_RELEASE;
     for (const Device& device : devices_) {
         if (device.injecting) {
             continue;
         }
-        grabDevice(connection_, window, device.id, XCB_INPUT_GRAB_MODE_22_ASYNC);
+        // Asynchronous: a key pressed on a keyboard frozen by a grab would be replayed at the
+        // ungrab to that keyboard alone and reach no window. A keyboard that went away meanwhile
+        // is simply not grabbed.
+        xcb_discard_reply(connection_,
+                          xcb_input_xi_grab_device(connection_, static_cast<xcb_window_t>(window),
+                                                   XCB_CURRENT_TIME, XCB_NONE,
+                                                   static_cast<xcb_input_device_id_t>(device.id),
+                                                   XCB_INPUT_GRAB_MODE_22_ASYNC,
+                                                   XCB_INPUT_GRAB_MODE_22_ASYNC, 0, 1, &keys)
+                              .sequence);
         grabbedDevices_.push_back(device.id);
-    }
-}
-
-// Grabbed again by the same client, a device keeps its grab in the new mode: synchronous, it is
-// frozen until events are allowed.
-void X11PhysicalKeyboard::freezeKeyboards(Window window) {
-    for (const int id : grabbedDevices_) {
-        grabDevice(connection_, window, id, XCB_INPUT_GRAB_MODE_22_SYNC);
-    }
-}
-
-void X11PhysicalKeyboard::thawKeyboards() {
-    for (const int id : grabbedDevices_) {
-        xcb_input_xi_allow_events(connection_, XCB_CURRENT_TIME,
-                                  static_cast<xcb_input_device_id_t>(id),
-                                  XCB_INPUT_EVENT_MODE_ASYNC_DEVICE, 0, 0);
     }
 }
 

@@ -58,11 +58,6 @@ public:
     // the core keyboard's keys as they were; when the keyboards are given back it learns nothing
     // of keys pressed meanwhile. Sent, not waited for.
     void grabKeyboards(Window window);
-    // The keyboards we hold stop: the server keeps their key events from now on, in their order,
-    // for whoever gets them next (us at thawKeyboards(), the focused window once they are given
-    // back). Sent, not waited for.
-    void freezeKeyboards(Window window);
-    void thawKeyboards();
     // Returns the number of the last request, 0 when none was sent.
     unsigned ungrabKeyboards();
     bool keyboardsGrabbed() const { return !grabbedDevices_.empty(); }
