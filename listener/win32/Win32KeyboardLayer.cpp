@@ -1,8 +1,10 @@
 #include "Win32KeyboardLayer.h"
 
 #include <windows.h>
+#include <wtsapi32.h>
 
 #include <algorithm>
+#include <iostream>
 
 #include "ExitCode.h"
 #include "HotkeyCombination.h"
@@ -24,6 +26,13 @@ constexpr WORD kNeutralKey = 0xE8;
 constexpr ULONG_PTR kEndOfTyping = 0x5A17C0DE;
 // How long the keys typed after a press that fired may wait for its typing to come through.
 constexpr auto kLongestTyping = std::chrono::milliseconds(1000);
+// The hook's health: looked at every second; a key marked as its test goes out after a quiet
+// 5 s with no call of the hook, and must be back within 2 s (Windows gives a hook at most 1 s).
+constexpr UINT_PTR kHookHealthTimer = 1;
+constexpr UINT kHookHealthPeriodMs = 1000;
+constexpr auto kHookTestInterval = std::chrono::seconds(5);
+constexpr auto kHookTestBound = std::chrono::seconds(2);
+constexpr ULONG_PTR kHookTestMark = 0x5A177E57;
 
 constexpr state::ModifierKey kModifiers[] = {state::ModifierKey::Ctrl, state::ModifierKey::Shift,
                                              state::ModifierKey::Alt, state::ModifierKey::Meta};
@@ -38,6 +47,11 @@ LRESULT CALLBACK keyboardHook(int code, WPARAM message, LPARAM data) {
     if (code == HC_ACTION && activeLayer != nullptr) {
         const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
         const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+        activeLayer->onHookCalled();
+        // The hook's own test reaches no window.
+        if ((key->flags & LLKHF_INJECTED) != 0 && key->dwExtraInfo == kHookTestMark) {
+            return 1;
+        }
         // What the listener types itself passes untouched.
         if ((key->flags & LLKHF_INJECTED) == 0) {
             if (activeLayer->onKey(key->vkCode, key->scanCode, (key->flags & LLKHF_EXTENDED) != 0,
@@ -52,11 +66,56 @@ LRESULT CALLBACK keyboardHook(int code, WPARAM message, LPARAM data) {
 }
 
 LRESULT CALLBACK listenerWindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
-    if (message == kHandOverMessage && activeLayer != nullptr) {
-        activeLayer->wakeForHandOver();
-        return 0;
+    if (activeLayer != nullptr) {
+        switch (message) {
+            case kHandOverMessage:
+                activeLayer->wakeForHandOver();
+                return 0;
+            case WM_TIMER:
+                if (w == kHookHealthTimer) {
+                    activeLayer->checkHook();
+                    return 0;
+                }
+                break;
+            case WM_POWERBROADCAST:
+                if (w == PBT_APMRESUMEAUTOMATIC || w == PBT_APMRESUMESUSPEND) {
+                    activeLayer->onSystemChange(HookHealth::Reason::Resumed);
+                }
+                return TRUE;
+            case WM_WTSSESSION_CHANGE:
+                if (w == WTS_SESSION_UNLOCK || w == WTS_CONSOLE_CONNECT ||
+                    w == WTS_REMOTE_CONNECT || w == WTS_SESSION_LOGON) {
+                    activeLayer->onSystemChange(HookHealth::Reason::SessionChanged);
+                }
+                return 0;
+            default:
+                break;
+        }
     }
     return DefWindowProcW(window, message, w, l);
+}
+
+// A message-only window gets no broadcasts: resume and session changes are asked for by name.
+// Looked up at run time, as older systems and Wine may lack them; the session's from System32
+// only.
+void askForSystemChanges(HWND window) {
+    using ResumeNotification = HANDLE(WINAPI*)(HANDLE, DWORD);
+    if (const HMODULE user = GetModuleHandleW(L"user32.dll")) {
+        if (const auto registerResume =
+                reinterpret_cast<ResumeNotification>(reinterpret_cast<void*>(
+                    GetProcAddress(user, "RegisterSuspendResumeNotification")))) {
+            registerResume(window, DEVICE_NOTIFY_WINDOW_HANDLE);
+        }
+    }
+    using SessionNotification = BOOL(WINAPI*)(HWND, DWORD);
+    if (const HMODULE sessions =
+            LoadLibraryExW(L"wtsapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+        if (const auto registerSession =
+                reinterpret_cast<SessionNotification>(reinterpret_cast<void*>(
+                    GetProcAddress(sessions, "WTSRegisterSessionNotification")))) {
+            registerSession(window, NOTIFY_FOR_THIS_SESSION);
+        }
+    }
 }
 
 std::wstring wide(const std::string& utf8) {
@@ -192,6 +251,12 @@ void Win32KeyboardLayer::runHookThread(std::wstring windowTitle) {
     const HWND window = CreateWindowExW(0, kListenerWindowClass, windowTitle.c_str(), 0, 0, 0, 0, 0,
                                         HWND_MESSAGE, nullptr, instance, nullptr);
     const HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, keyboardHook, instance, 0);
+    hook_ = hook;
+    hookHealth_.emplace(std::chrono::steady_clock::now(), kHookTestInterval, kHookTestBound);
+    if (window != nullptr) {
+        askForSystemChanges(window);
+        SetTimer(window, kHookHealthTimer, kHookHealthPeriodMs, nullptr);
+    }
     {
         std::lock_guard lock(mutex_);
         if (hook == nullptr || window == nullptr) {
@@ -214,8 +279,53 @@ void Win32KeyboardLayer::runHookThread(std::wstring windowTitle) {
         }
         DispatchMessageW(&message);
     }
-    UnhookWindowsHookEx(hook);
+    UnhookWindowsHookEx(static_cast<HHOOK>(hook_));
     DestroyWindow(window);
+}
+
+void Win32KeyboardLayer::onHookCalled() {
+    hookHealth_->onHookCalled(std::chrono::steady_clock::now());
+}
+
+void Win32KeyboardLayer::checkHook() {
+    bool quiet = false;
+    {
+        std::lock_guard lock(mutex_);
+        quiet = !session_->holding() && session_->log().empty() && !session_->matcher().anyDown();
+    }
+    act(hookHealth_->onTick(std::chrono::steady_clock::now(), quiet));
+}
+
+void Win32KeyboardLayer::onSystemChange(HookHealth::Reason reason) {
+    act(hookHealth_->onSystemChange(reason, std::chrono::steady_clock::now()));
+}
+
+void Win32KeyboardLayer::act(const HookHealth::Step& step) {
+    if (step.sendSelfTest) {
+        // An unassigned key, which does nothing in a window should the hook be gone.
+        Win32InputBatch test(scanCodes_, text_);
+        test.sendMarked(kNeutralKey, true, kHookTestMark);
+        test.sendMarked(kNeutralKey, false, kHookTestMark);
+        sendAll(test);
+    }
+    if (step.installAgain) {
+        installHookAgain(*step.installAgain);
+    }
+}
+
+// What the hook knew lives in the layer, not in the hook: nothing is lost with the old one.
+void Win32KeyboardLayer::installHookAgain(HookHealth::Reason reason) {
+    const HHOOK hook =
+        SetWindowsHookExW(WH_KEYBOARD_LL, keyboardHook, GetModuleHandleW(nullptr), 0);
+    if (hook == nullptr) {
+        std::cerr << "Could not put the keyboard hook in again (" << describe(reason) << "): error "
+                  << GetLastError() << "." << std::endl;
+        return;
+    }
+    // Already gone when the system removed it: the answer does not matter.
+    UnhookWindowsHookEx(static_cast<HHOOK>(hook_));
+    hook_ = hook;
+    std::cerr << "Keyboard hook put in again: " << describe(reason) << "." << std::endl;
 }
 
 // Older listeners with this hotkey wake as at a press, read the state files and end. The hooks

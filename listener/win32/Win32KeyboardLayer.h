@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "HookHealth.h"
 #include "KeySession.h"
 #include "KeyboardLayer.h"
 #include "Win32KeyEvents.h"
@@ -44,9 +45,16 @@ public:
     void sendKeptKeys();
     // A newer listener with the same hotkey asks this one to wake up as at a press.
     void wakeForHandOver();
+    // On the hook thread: the hook was called, the periodic look, and the system's changes.
+    void onHookCalled();
+    void checkHook();
+    void onSystemChange(HookHealth::Reason reason);
 
 private:
     void runHookThread(std::wstring windowTitle);
+    void act(const HookHealth::Step& step);
+    // Keeps the hook as it is when it cannot be put in again.
+    void installHookAgain(HookHealth::Reason reason);
     int modifiersDown(state::ModifierKey modifier) const;
     // What the session's keys look like to the system: it holds what the window was given.
     SystemKeys systemKeys() const;
@@ -68,6 +76,8 @@ private:
     unsigned long hookThreadId_ = 0;
     void* listenerWindow_ = nullptr;  // found by newer listeners through its title: the hotkey
     bool hookReady_ = false;
+    void* hook_ = nullptr;                  // the HHOOK; the hook thread's alone
+    std::optional<HookHealth> hookHealth_;  // the hook thread's alone
     std::string hookFailure_;
 };
 

@@ -223,6 +223,41 @@ INSTANTIATE_TEST_SUITE_P(
                      {"char 00DF"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// After sleep, or at an unlock, the hook is put in again (Windows may have removed it), and the
+// hotkey goes on typing; what it knew of the keys stays.
+class WineSystemChange : public WineListenerTest,
+                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WineSystemChange, PutsTheHookInAgainAndTheHotkeyTypesOn) {
+    startReceiver();
+    ChildProgram& listener = startListener({"ctrl + alt + s"});
+    ASSERT_TRUE(listener.waitForOutput("Listening for hotkey", 1, 60s)) << listener.errors();
+    hands_.pressTogether({XK_Control_L, XK_Alt_L, XK_s});
+    ASSERT_TRUE(receives("char 00DF", 1)) << receiver_->output();
+
+    // Ctrl held through the change: the hook that follows still knows it is down.
+    hands_.press(XK_Control_L);
+    hands_.sync();
+    ChildProgram change(kWine, {ZELVAR_WIN32_SYSTEM_CHANGE, GetParam()}, folder_.root());
+    ASSERT_EQ(change.waitForExit(60s), std::optional<int>(0)) << change.output() << change.errors();
+    ASSERT_TRUE(eventually(
+        [&] { return listener.errors().find("Keyboard hook put in again: ") != std::string::npos; },
+        10s))
+        << listener.errors();
+    hands_.press(XK_Alt_L);
+    hands_.tap(XK_s);
+    hands_.release(XK_Alt_L);
+    hands_.release(XK_Control_L);
+    hands_.sync();
+    EXPECT_TRUE(receives("char 00DF", 2)) << receiver_->output();
+    EXPECT_EQ(received("char 0013"), 0) << receiver_->output();
+    hands_.tap(XK_x);
+    EXPECT_TRUE(receives("char 0078", 1)) << receiver_->output();
+    EXPECT_TRUE(listener.running()) << listener.errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, WineSystemChange, ::testing::Values("resume", "unlock"));
+
 TEST_F(WineListenerTest, TheNewerListenerTakesOver) {
     startReceiver();
     ChildProgram& older = startListener({"ctrl + alt + s"});
