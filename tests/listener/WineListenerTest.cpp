@@ -258,6 +258,53 @@ TEST_P(WineSystemChange, PutsTheHookInAgainAndTheHotkeyTypesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Changes, WineSystemChange, ::testing::Values("resume", "unlock"));
 
+// The modifiers pressed again after each ß carry the scan codes the keyboard gave them (with the
+// extended flag for the right-hand ones), as terminals and games read them.
+struct ScanCodeCase {
+    KeySym control;
+    KeySym alt;
+    const char* controlScan;  // "scan 11 …" as the receiver prints it
+    const char* altScan;
+};
+
+void PrintTo(const ScanCodeCase& keys, std::ostream* out) {
+    *out << XKeysymToString(keys.control) << " " << XKeysymToString(keys.alt);
+}
+
+class WineScanCodes : public WineListenerTest,
+                      public ::testing::WithParamInterface<ScanCodeCase> {};
+
+TEST_P(WineScanCodes, TheModifiersPressedAgainCarryTheKeyboardsScanCodes) {
+    const ScanCodeCase& keys = GetParam();
+    startReceiver();
+    ChildProgram& listener = startListener({"ctrl + alt + s"});
+    ASSERT_TRUE(listener.waitForOutput("Listening for hotkey", 1, 60s)) << listener.errors();
+    hands_.press(keys.control);
+    hands_.press(keys.alt);
+    for (int tap = 1; tap <= 2; ++tap) {
+        hands_.tap(XK_s);
+        ASSERT_TRUE(receives("char 00DF", tap)) << receiver_->output();
+    }
+    hands_.release(keys.alt);
+    hands_.release(keys.control);
+    hands_.tap(XK_x);
+    ASSERT_TRUE(receives("char 0078", 1)) << receiver_->output();
+    // The user's own press and one after each ß.
+    EXPECT_EQ(received(keys.controlScan), 3) << receiver_->output();
+    EXPECT_EQ(received(keys.altScan), 3) << receiver_->output();
+    std::istringstream lines(receiver_->output());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("scan ", 0) == 0 && line.rfind("scan E8 ", 0) != 0) {
+            EXPECT_EQ(line.find(" 000"), std::string::npos) << "no scan code: " << line;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, WineScanCodes,
+    ::testing::Values(ScanCodeCase{XK_Control_L, XK_Alt_L, "scan 11 01D", "scan 12 038"},
+                      ScanCodeCase{XK_Control_R, XK_Alt_R, "scan 11 11D", "scan 12 138"}));
+
 TEST_F(WineListenerTest, TheNewerListenerTakesOver) {
     startReceiver();
     ChildProgram& older = startListener({"ctrl + alt + s"});

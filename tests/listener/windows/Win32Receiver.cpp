@@ -1,5 +1,6 @@
 // The focused application of the Windows end-to-end tests: a window that takes the focus and
-// prints every character and key it is given, one line each, as "char 00DF" or "key 41". It also
+// prints every character and key it is given, one line each, as "char 00DF" or "key 41" (a key
+// also as "scan 41 01E": its virtual key and its scan code, 1xx when extended). It also
 // holds the hotkey Ctrl+Alt+H, as another program might.
 #include <windows.h>
 
@@ -17,6 +18,9 @@ LRESULT CALLBACK receive(HWND window, UINT message, WPARAM w, LPARAM l) {
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
             std::printf("key %02X\n", static_cast<unsigned>(w));
+            // And the scan code it came with, with the extended flag as 1xx.
+            std::printf("scan %02X %03X\n", static_cast<unsigned>(w),
+                        static_cast<unsigned>((l >> 16) & 0x1FF));
             std::fflush(stdout);
             break;
         case WM_SYSKEYUP:
