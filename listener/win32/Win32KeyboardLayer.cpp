@@ -95,6 +95,30 @@ LRESULT CALLBACK listenerWindowProcedure(HWND window, UINT message, WPARAM w, LP
     return DefWindowProcW(window, message, w, l);
 }
 
+// Whether the program of `process` (0: this one) runs as administrator. Unknown counts as no.
+bool runsElevated(DWORD process) {
+    const HANDLE handle = process == 0
+                              ? GetCurrentProcess()
+                              : OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+    if (handle == nullptr) {
+        return false;
+    }
+    bool elevated = false;
+    HANDLE token = nullptr;
+    if (OpenProcessToken(handle, TOKEN_QUERY, &token)) {
+        TOKEN_ELEVATION elevation{};
+        DWORD size = 0;
+        elevated =
+            GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+            elevation.TokenIsElevated != 0;
+        CloseHandle(token);
+    }
+    if (process != 0) {
+        CloseHandle(handle);
+    }
+    return elevated;
+}
+
 // A message-only window gets no broadcasts: resume and session changes are asked for by name.
 // Looked up at run time, as older systems and Wine may lack them; the session's from System32
 // only.
@@ -253,6 +277,7 @@ void Win32KeyboardLayer::runHookThread(std::wstring windowTitle) {
     const HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, keyboardHook, instance, 0);
     hook_ = hook;
     hookHealth_.emplace(std::chrono::steady_clock::now(), kHookTestInterval, kHookTestBound);
+    elevatedWarning_.emplace(runsElevated(0));
     if (window != nullptr) {
         askForSystemChanges(window);
         SetTimer(window, kHookHealthTimer, kHookHealthPeriodMs, nullptr);
@@ -294,6 +319,23 @@ void Win32KeyboardLayer::checkHook() {
         quiet = !session_->holding() && session_->log().empty() && !session_->matcher().anyDown();
     }
     act(hookHealth_->onTick(std::chrono::steady_clock::now(), quiet));
+    lookAtTheForeground();
+}
+
+void Win32KeyboardLayer::lookAtTheForeground() {
+    const HWND front = GetForegroundWindow();
+    if (front == static_cast<HWND>(lastForeground_)) {
+        return;
+    }
+    lastForeground_ = front;
+    DWORD process = 0;
+    GetWindowThreadProcessId(front, &process);
+    const bool elevated = front != nullptr && process != 0 && runsElevated(process);
+    if (elevatedWarning_->onForeground({reinterpret_cast<std::uintptr_t>(front), elevated})) {
+        std::cerr << "The window in front runs as administrator, and Windows keeps the hotkey "
+                     "from it: run the listener as administrator to type there."
+                  << std::endl;
+    }
 }
 
 void Win32KeyboardLayer::onSystemChange(HookHealth::Reason reason) {

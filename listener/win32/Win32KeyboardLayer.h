@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "ElevatedWindowWarning.h"
 #include "HookHealth.h"
 #include "KeySession.h"
 #include "KeyboardLayer.h"
@@ -53,6 +54,8 @@ public:
 private:
     void runHookThread(std::wstring windowTitle);
     void act(const HookHealth::Step& step);
+    // Says once for each window in front whose program runs as administrator when we do not.
+    void lookAtTheForeground();
     // Keeps the hook as it is when it cannot be put in again.
     void installHookAgain(HookHealth::Reason reason);
     int modifiersDown(state::ModifierKey modifier) const;
@@ -78,6 +81,9 @@ private:
     bool hookReady_ = false;
     void* hook_ = nullptr;                  // the HHOOK; the hook thread's alone
     std::optional<HookHealth> hookHealth_;  // the hook thread's alone
+    // The hook thread's alone: the window last seen in front, and what was said of such windows.
+    void* lastForeground_ = nullptr;
+    std::optional<ElevatedWindowWarning> elevatedWarning_;
     std::string hookFailure_;
 };
 
