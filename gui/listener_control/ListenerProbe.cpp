@@ -1,7 +1,6 @@
 #include "listener_control/ListenerProbe.h"
 
 #include <QDir>
-#include <QTimer>
 #include <iostream>
 
 #include "common/StateFileTasks.h"
@@ -27,17 +26,6 @@ std::optional<ListenerProcess> holdListener(std::int64_t pid, QString& error) {
         return std::nullopt;
     }
     return process;
-}
-
-void isListenerTask(QObject* receiver, std::int64_t pid, std::function<void(bool)> done) {
-    QTimer::singleShot(0, receiver, [pid, done = std::move(done)] {
-        QString error;
-        const bool running = holdListener(pid, error).has_value();
-        if (!error.isEmpty()) {
-            std::cout << "Error checking process: " << error.toStdString() << std::endl;
-        }
-        done(running);
-    });
 }
 
 void findListener(QObject* receiver, std::function<void(std::shared_ptr<ListenerProcess>)> done) {

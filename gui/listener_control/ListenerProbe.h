@@ -21,9 +21,6 @@ void isProcessRunning(QObject* receiver, std::function<void(bool)> done);
 // From the event loop.
 void findListener(QObject* receiver, std::function<void(std::shared_ptr<ListenerProcess>)> done);
 
-// The same question for a number already read.
-void isListenerTask(QObject* receiver, std::int64_t pid, std::function<void(bool)> done);
-
 // A hold on the process with this number when it is this folder's listener; none otherwise,
 // with `error` set when the system could not say.
 std::optional<ListenerProcess> holdListener(std::int64_t pid, QString& error);

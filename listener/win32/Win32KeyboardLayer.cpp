@@ -276,12 +276,6 @@ void Win32KeyboardLayer::runHookThread(std::wstring windowTitle) {
                                         HWND_MESSAGE, nullptr, instance, nullptr);
     const HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, keyboardHook, instance, 0);
     hook_ = hook;
-    hookHealth_.emplace(std::chrono::steady_clock::now(), kHookTestInterval, kHookTestBound);
-    elevatedWarning_.emplace(runsElevated(0));
-    if (window != nullptr) {
-        askForSystemChanges(window);
-        SetTimer(window, kHookHealthTimer, kHookHealthPeriodMs, nullptr);
-    }
     {
         std::lock_guard lock(mutex_);
         if (hook == nullptr || window == nullptr) {
@@ -296,6 +290,11 @@ void Win32KeyboardLayer::runHookThread(std::wstring windowTitle) {
     if (hook == nullptr || window == nullptr) {
         return;
     }
+    // Before the first message: the hook is called from this loop.
+    hookHealth_.emplace(std::chrono::steady_clock::now(), kHookTestInterval, kHookTestBound);
+    elevatedWarning_.emplace(runsElevated(0));
+    askForSystemChanges(window);
+    SetTimer(window, kHookHealthTimer, kHookHealthPeriodMs, nullptr);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (message.hwnd == nullptr && message.message == kSendKeptKeysMessage) {
