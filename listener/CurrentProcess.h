@@ -15,4 +15,8 @@ std::vector<std::string> programArguments(int argc, char** argv);
 // listener stopped while its hotkey is pressed would hold every keyboard of the desktop.
 void ignoreTerminalStops();
 
+// The window that started the listener reads its error output, and may close long before the
+// listener ends: a line written then is lost, and does not end the listener.
+void outliveTheReaderOfItsOutput();
+
 }  // namespace zelvar::listener

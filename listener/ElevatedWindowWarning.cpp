@@ -5,14 +5,22 @@
 namespace zelvar::listener {
 
 bool ElevatedWindowWarning::onForeground(const Foreground& foreground) {
-    if (listenerElevated_ || !foreground.elevated || foreground.window == 0 ||
-        std::find(told_.begin(), told_.end(), foreground.window) != told_.end()) {
+    return !listenerElevated_ && foreground.elevated && foreground.window != 0 &&
+           tellOnce(toldElevated_, foreground.window);
+}
+
+bool ElevatedWindowWarning::onTypingRefused(std::uint64_t window) {
+    return tellOnce(toldRefused_, window);
+}
+
+bool ElevatedWindowWarning::tellOnce(std::deque<std::uint64_t>& told, std::uint64_t window) {
+    if (std::find(told.begin(), told.end(), window) != told.end()) {
         return false;
     }
-    if (told_.size() == kWindowsRemembered) {
-        told_.pop_front();
+    if (told.size() == kWindowsRemembered) {
+        told.pop_front();
     }
-    told_.push_back(foreground.window);
+    told.push_back(window);
     return true;
 }
 

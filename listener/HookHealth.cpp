@@ -28,6 +28,11 @@ void HookHealth::onHookCalled(Clock::time_point now) {
     selfTestSentAt_.reset();
 }
 
+void HookHealth::onSelfTestRefused(Clock::time_point now) {
+    selfTestSentAt_.reset();
+    lastCalled_ = now;
+}
+
 // The new hook counts as called: the next self-test comes an interval later.
 HookHealth::Step HookHealth::installAgain(Reason reason, Clock::time_point now) {
     selfTestSentAt_.reset();

@@ -34,6 +34,10 @@ public:
     Step onSystemChange(Reason reason, Clock::time_point now);
     // The hook was called: by a key of the user's, our own typing or the self-test.
     void onHookCalled(Clock::time_point now);
+    // The system did not take the self-test's key (while the session is locked, or a program
+    // that runs as administrator is in front): nothing is waited for, and the next test comes an
+    // interval later.
+    void onSelfTestRefused(Clock::time_point now);
 
 private:
     Step installAgain(Reason reason, Clock::time_point now);

@@ -13,13 +13,13 @@ public:
     virtual void line(const std::string& text) = 0;
 };
 
-// Each line written whole and at once, as whoever reads the program's output expects.
+// Each line written whole and in one call, as whoever reads the program's output expects, even
+// when two threads report at once.
 class FileReportLines : public ReportLines {
 public:
     explicit FileReportLines(std::FILE* file) : file_(file) {}
     void line(const std::string& text) override {
-        std::fputs(text.c_str(), file_);
-        std::fputc('\n', file_);
+        std::fputs((text + '\n').c_str(), file_);
         std::fflush(file_);
     }
 

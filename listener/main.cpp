@@ -12,6 +12,7 @@
 int main(int argc, char** argv) {
     using namespace zelvar::listener;
     ignoreTerminalStops();
+    outliveTheReaderOfItsOutput();
     const std::vector<std::string> arguments = programArguments(argc, argv);
     FileReportLines output(stdout);
     FileReportLines errors(stderr);

@@ -28,11 +28,37 @@ ProgramRunner::ProgramRunner(QObject* parent, QString ownFolder)
                                      : std::move(ownFolder)) {}
 
 ProgramRunner::~ProgramRunner() {
-    // A program still running outlives the runner: the listener goes on when the GUI closes.
+    // A program still running outlives the runner: the listener goes on when the GUI closes, and
+    // what it says meanwhile still reaches our error output.
     if (process_ && process_->state() != QProcess::NotRunning) {
         process_->disconnect(this);
         process_->setParent(nullptr);
-        processesLeftRunning().push_back(process_);
+        std::cerr << partialErrorLine_.toStdString() << std::flush;
+        QProcess* left = process_;
+        connect(left, &QProcess::readyReadStandardError, left,
+                [left] { std::cerr << left->readAllStandardError().toStdString() << std::flush; });
+        processesLeftRunning().push_back(left);
+    }
+}
+
+void ProgramRunner::onErrorLine(std::function<void(const QString&)> line) {
+    errorLine_ = std::move(line);
+}
+
+void ProgramRunner::passOnErrorOutput() {
+    const QByteArray output = process_->readAllStandardError();
+    std::cerr << output.toStdString() << std::flush;
+    partialErrorLine_ += output;
+    qsizetype end = 0;
+    while ((end = partialErrorLine_.indexOf('\n')) >= 0) {
+        QByteArray line = partialErrorLine_.left(end);
+        partialErrorLine_.remove(0, end + 1);
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        if (errorLine_) {
+            errorLine_(QString::fromUtf8(line));
+        }
     }
 }
 
@@ -49,7 +75,9 @@ void ProgramRunner::run(const ListenerLaunch& launch, std::function<void(Outcome
         std::cout << launch_.echoLine().toStdString() << std::endl;
 
         process_ = new QProcess(this);
-        process_->setProcessChannelMode(QProcess::ForwardedChannels);
+        process_->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        connect(process_, &QProcess::readyReadStandardError, this,
+                &ProgramRunner::passOnErrorOutput);
         process_->setProgram(program);
         process_->setArguments(launch_.arguments);
         connect(process_, &QProcess::started, this, [this] {
@@ -106,6 +134,9 @@ void ProgramRunner::run(const ListenerLaunch& launch, std::function<void(Outcome
 
 void ProgramRunner::finish(Outcome outcome) {
     if (process_) {
+        passOnErrorOutput();
+        std::cerr << partialErrorLine_.toStdString() << std::flush;
+        partialErrorLine_.clear();
         process_->deleteLater();
     }
     if (auto done = std::exchange(done_, {})) {

@@ -10,8 +10,9 @@
 namespace zelvar::gui {
 
 // Runs one program with its arguments, without a command interpreter: the program looked up as
-// findProgram() does, the launch's echo line printed, and the program's output and errors going
-// straight to ours. One runner serves one run.
+// findProgram() does, the launch's echo line printed, the program's output going straight to
+// ours, and its error output passed on to ours line by line, each line also given to whoever
+// asked. One runner serves one run.
 class ProgramRunner : public QObject {
     Q_OBJECT
 public:
@@ -31,15 +32,21 @@ public:
     // loop, once it has ended or could not start.
     void run(const ListenerLaunch& launch, std::function<void(Outcome)> done,
              std::function<void(qint64)> started = {});
+    // Each whole line of the program's error output, without its line break, from the event
+    // loop, while the runner lives.
+    void onErrorLine(std::function<void(const QString&)> line);
 
 private:
     void finish(Outcome outcome);
+    void passOnErrorOutput();
 
     QString ownFolder_;
     ListenerLaunch launch_;
     QPointer<QProcess> process_;
     std::function<void(Outcome)> done_;
     std::function<void(qint64)> started_;
+    std::function<void(const QString&)> errorLine_;
+    QByteArray partialErrorLine_;
 };
 
 }  // namespace zelvar::gui

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "DesktopSession.h"
+#include "ListenerRemarks.h"
 #include "common/StateFileTasks.h"
 #include "listener_control/ListenerEndWatch.h"
 #include "listener_control/ListenerFailureNotice.h"
@@ -110,6 +111,12 @@ void SystemListenerControl::launch(const QString& hotkey) {
                     ? kStartedNotice + u' ' + QString::fromStdString(state::kWaylandLimit)
                     : kStartedNotice);
     auto* runner = new ProgramRunner(this);
+    // What Windows keeps from the listener, it says as it happens: the user hears it here too.
+    runner->onErrorLine([this](const QString& line) {
+        if (const auto remark = state::remarkInListenerLine(line.toStdString())) {
+            emit notice(QString::fromStdString(*remark));
+        }
+    });
     auto pid = std::make_shared<std::int64_t>(0);
     runner->run(
         ListenerLaunch::forHotkey(hotkey),

@@ -20,4 +20,8 @@ void ignoreTerminalStops() {
     }
 }
 
+void outliveTheReaderOfItsOutput() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
 }  // namespace zelvar::listener

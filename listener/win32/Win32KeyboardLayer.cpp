@@ -4,11 +4,11 @@
 #include <wtsapi32.h>
 
 #include <algorithm>
-#include <iostream>
 
 #include "ExitCode.h"
 #include "HotkeyCombination.h"
 #include "ListenerFailure.h"
+#include "ListenerRemarks.h"
 #include "PlatformKeyboard.h"
 #include "Win32InputBatch.h"
 
@@ -186,10 +186,13 @@ void appendEndOfTyping(Win32InputBatch& batch) {
     batch.sendMarked(kNeutralKey, false, kEndOfTyping);
 }
 
-void sendAll(Win32InputBatch& batch) {
-    if (!batch.empty()) {
-        SendInput(static_cast<UINT>(batch.inputs().size()), batch.inputs().data(), sizeof(INPUT));
+// How many of the batch's events the system took.
+std::size_t sendAll(Win32InputBatch& batch) {
+    if (batch.empty()) {
+        return 0;
     }
+    return SendInput(static_cast<UINT>(batch.inputs().size()), batch.inputs().data(),
+                     sizeof(INPUT));
 }
 
 }  // namespace
@@ -331,9 +334,7 @@ void Win32KeyboardLayer::lookAtTheForeground() {
     GetWindowThreadProcessId(front, &process);
     const bool elevated = front != nullptr && process != 0 && runsElevated(process);
     if (elevatedWarning_->onForeground({reinterpret_cast<std::uintptr_t>(front), elevated})) {
-        std::cerr << "The window in front runs as administrator, and Windows keeps the hotkey "
-                     "from it: run the listener as administrator to type there."
-                  << std::endl;
+        say(state::kElevatedWindowRemark);
     }
 }
 
@@ -347,7 +348,9 @@ void Win32KeyboardLayer::act(const HookHealth::Step& step) {
         Win32InputBatch test(scanCodes_, text_);
         test.sendMarked(kNeutralKey, true, kHookTestMark);
         test.sendMarked(kNeutralKey, false, kHookTestMark);
-        sendAll(test);
+        if (sendAll(test) != test.inputs().size()) {
+            hookHealth_->onSelfTestRefused(std::chrono::steady_clock::now());
+        }
     }
     if (step.installAgain) {
         installHookAgain(*step.installAgain);
@@ -359,14 +362,18 @@ void Win32KeyboardLayer::installHookAgain(HookHealth::Reason reason) {
     const HHOOK hook =
         SetWindowsHookExW(WH_KEYBOARD_LL, keyboardHook, GetModuleHandleW(nullptr), 0);
     if (hook == nullptr) {
-        std::cerr << "Could not put the keyboard hook in again (" << describe(reason) << "): error "
-                  << GetLastError() << "." << std::endl;
+        say("Could not put the keyboard hook in again (" + std::string(describe(reason)) +
+            "): error " + std::to_string(GetLastError()) + ".");
         return;
     }
     // Already gone when the system removed it: the answer does not matter.
     UnhookWindowsHookEx(static_cast<HHOOK>(hook_));
     hook_ = hook;
-    std::cerr << "Keyboard hook put in again: " << describe(reason) << "." << std::endl;
+    say("Keyboard hook put in again: " + std::string(describe(reason)) + ".");
+}
+
+void Win32KeyboardLayer::say(const std::string& line) {
+    reports_.line(state::kListenerLinePrefix + line);
 }
 
 // Older listeners with this hotkey wake as at a press, read the state files and end. The hooks
@@ -553,16 +560,30 @@ void Win32KeyboardLayer::typeText(std::u32string_view text) {
     }
     typingSince_ = std::chrono::steady_clock::now();
     lock.unlock();
-    const UINT sent =
-        SendInput(static_cast<UINT>(batch.inputs().size()), batch.inputs().data(), sizeof(INPUT));
-    if (sent != batch.inputs().size()) {
-        throw ListenerFailure(
-            kTypingFailure, "cannot type (SendInput error " + std::to_string(GetLastError()) + ")");
+    if (sendAll(batch) != batch.inputs().size()) {
+        typingRefused();
     }
 }
 
-std::unique_ptr<KeyboardLayer> makePlatformKeyboard(std::u32string, ReportLines&, ReportLines&) {
-    return std::make_unique<Win32KeyboardLayer>();
+// The system refuses a typing for a moment (the sign-in screen, a program that blocks input) or
+// for a window (one whose program runs as administrator): the listener goes on, and the keys
+// kept meanwhile go on now rather than waiting for a typing that will not come through.
+void Win32KeyboardLayer::typingRefused() {
+    const auto front = reinterpret_cast<std::uintptr_t>(GetForegroundWindow());
+    std::lock_guard lock(mutex_);
+    session_->stopHolding();
+    session_->dropText();
+    if (!session_->log().empty()) {
+        PostThreadMessageW(hookThreadId_, kSendKeptKeysMessage, 0, 0);
+    }
+    if (refusalsSaid_.onTypingRefused(front)) {
+        say(state::kTypingRefusedRemark);
+    }
+}
+
+std::unique_ptr<KeyboardLayer> makePlatformKeyboard(std::u32string, ReportLines&,
+                                                    ReportLines& reports) {
+    return std::make_unique<Win32KeyboardLayer>(reports);
 }
 
 }  // namespace zelvar::listener

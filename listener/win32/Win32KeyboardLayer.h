@@ -17,6 +17,7 @@
 #include "HookHealth.h"
 #include "KeySession.h"
 #include "KeyboardLayer.h"
+#include "ReportLines.h"
 #include "Win32KeyEvents.h"
 
 namespace zelvar::listener {
@@ -27,7 +28,8 @@ namespace zelvar::listener {
 // the system at once even while the listener is typing.
 class Win32KeyboardLayer final : public KeyboardLayer {
 public:
-    Win32KeyboardLayer() = default;
+    // `reports`: the user's lines (the error output).
+    explicit Win32KeyboardLayer(ReportLines& reports) : reports_(reports), refusalsSaid_(false) {}
     ~Win32KeyboardLayer() override;
     Win32KeyboardLayer(const Win32KeyboardLayer&) = delete;
     Win32KeyboardLayer& operator=(const Win32KeyboardLayer&) = delete;
@@ -56,12 +58,16 @@ private:
     void act(const HookHealth::Step& step);
     // Says once for each window in front whose program runs as administrator when we do not.
     void lookAtTheForeground();
+    // After the system took fewer of a typing's events than it was given.
+    void typingRefused();
+    void say(const std::string& line);
     // Keeps the hook as it is when it cannot be put in again.
     void installHookAgain(HookHealth::Reason reason);
     int modifiersDown(state::ModifierKey modifier) const;
     // What the session's keys look like to the system: it holds what the window was given.
     SystemKeys systemKeys() const;
 
+    ReportLines& reports_;
     std::string hotkey_;
 
     std::mutex mutex_;
@@ -84,6 +90,7 @@ private:
     // The hook thread's alone: the window last seen in front, and what was said of such windows.
     void* lastForeground_ = nullptr;
     std::optional<ElevatedWindowWarning> elevatedWarning_;
+    ElevatedWindowWarning refusalsSaid_;  // under mutex_: a typing refused, said once per window
     std::string hookFailure_;
 };
 

@@ -29,4 +29,7 @@ std::vector<std::string> programArguments(int, char**) {
 // Windows has no job-control stops.
 void ignoreTerminalStops() {}
 
+// A write to a pipe no one reads fails there, and ends nothing.
+void outliveTheReaderOfItsOutput() {}
+
 }  // namespace zelvar::listener

@@ -62,5 +62,25 @@ TEST(ElevatedWindowWarning, ForgetsTheOldestOfManyWindows) {
     EXPECT_FALSE(warning.onForeground({3, true}));
 }
 
+// A refused typing is said once for each window in front, whatever the look said of it, and even
+// when the listener runs as administrator (the sign-in screen refuses it too).
+TEST(ElevatedWindowWarning, SaysARefusedTypingOncePerWindow) {
+    ElevatedWindowWarning warning(true);
+    EXPECT_FALSE(warning.onForeground({7, true}));
+    EXPECT_TRUE(warning.onTypingRefused(7));
+    EXPECT_FALSE(warning.onTypingRefused(7));
+    EXPECT_TRUE(warning.onTypingRefused(8));
+    EXPECT_TRUE(warning.onTypingRefused(0));
+    EXPECT_FALSE(warning.onTypingRefused(0));
+}
+
+TEST(ElevatedWindowWarning, ARefusalAndTheLookAreToldApart) {
+    ElevatedWindowWarning warning(false);
+    EXPECT_TRUE(warning.onTypingRefused(3));
+    EXPECT_TRUE(warning.onForeground({3, true}));
+    EXPECT_FALSE(warning.onForeground({3, true}));
+    EXPECT_FALSE(warning.onTypingRefused(3));
+}
+
 }  // namespace
 }  // namespace zelvar::listener

@@ -15,7 +15,7 @@ using Reason = HookHealth::Reason;
 using Step = HookHealth::Step;
 
 struct Event {
-    enum class Kind { Tick, QuietTick, Called, Change } kind;
+    enum class Kind { Tick, QuietTick, Called, Refused, Change } kind;
     double at;  // seconds
     Step expected{};
     Reason change = Reason::Resumed;
@@ -29,6 +29,9 @@ Event quiet(double at, Step expected = {}) {
 }
 Event called(double at) {
     return {Event::Kind::Called, at};
+}
+Event refused(double at) {
+    return {Event::Kind::Refused, at};
 }
 Event change(double at, Reason reason) {
     return {Event::Kind::Change, at, {false, reason}, reason};
@@ -68,6 +71,9 @@ TEST_P(HookHealthTable, AsksForWhatTheHookNeeds) {
             case Event::Kind::Called:
                 health.onHookCalled(at(event.at));
                 break;
+            case Event::Kind::Refused:
+                health.onSelfTestRefused(at(event.at));
+                break;
             case Event::Kind::Change:
                 EXPECT_EQ(health.onSystemChange(event.change, at(event.at)), event.expected);
                 break;
@@ -91,6 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
              {called(4), quiet(5), quiet(8.9), called(8.95), quiet(13), quiet(13.95, kSelfTest)}},
         Case{"AKeyWhileTheTestIsOutShowsItToo",
              {quiet(5, kSelfTest), called(5.5), quiet(7), quiet(10.5, kSelfTest)}},
+        Case{"ARefusedTestIsNotWaitedFor",
+             {quiet(5, kSelfTest), refused(5), quiet(6.5), quiet(9.9), quiet(10, kSelfTest)}},
         Case{"AResumePutsItInAgain", {change(2, Reason::Resumed), quiet(6.9), quiet(7, kSelfTest)}},
         Case{"ASessionChangePutsItInAgainAndForgetsTheTest",
              {quiet(5, kSelfTest), change(5.2, Reason::SessionChanged), quiet(6.5),

@@ -6,6 +6,7 @@
 #include "DesktopSession.h"
 #include "HotkeyRules.h"
 #include "ListenerExitCode.h"
+#include "ListenerRemarks.h"
 #include "app/HomePage.h"
 #include "app/WindowClaim.h"
 #include "app/WindowSettings.h"
@@ -128,6 +129,12 @@ private slots:
         row("Wayland", QString::fromStdString(zelvar::state::kWaylandLimit),
             "On Wayland, the hotkey works only while an X11 window has the focus, and \xC3\x9F "
             "goes only into X11 windows.");
+        row("elevated window", fromState(zelvar::state::kElevatedWindowRemark),
+            "The window in front runs as administrator, and Windows keeps the hotkey from it: run "
+            "the listener as administrator to type there.");
+        row("typing refused", fromState(zelvar::state::kTypingRefusedRemark),
+            "Windows did not let the listener type into the window in front: if its program runs "
+            "as administrator, run the listener as administrator to type there.");
     }
 
     void eachTextReadsAsPinned() {

@@ -63,6 +63,25 @@ private slots:
         QCOMPARE(QString::fromUtf8(file.readAll()), argument);
     }
 
+    // The error output comes to whoever asked in whole lines, however the program wrote them,
+    // and the standard output does not.
+    void theErrorOutputComesLineByLine() {
+        CapturedStdout output;
+        QStringList lines;
+        std::optional<ProgramRunner::Outcome> outcome;
+        ProgramRunner runner;
+        runner.onErrorLine([&](const QString& line) { lines << line; });
+        runner.run({"sh",
+                    {"-c",
+                     "printf 'one\\n' >&2; printf 'two\\r\\nth' >&2; printf out; "
+                     "sleep 0.2; printf 'ree\\n\\nfour' >&2"}},
+                   [&](const ProgramRunner::Outcome& ended) { outcome = ended; });
+        QTRY_VERIFY(outcome.has_value());
+        QVERIFY(outcome->succeeded);
+        QCOMPARE(lines, (QStringList{"one", "two", "three", ""}));
+        QVERIFY(output.text().ends_with("\nout"));
+    }
+
     void aNonZeroExitFailsNamingCommandCodeAndFolder() {
         CapturedStdout output;
         const Run run = runToEnd("sh", {"-c", "exit 3"});

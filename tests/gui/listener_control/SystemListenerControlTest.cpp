@@ -1,0 +1,89 @@
+// What the listener says of the window in front (Windows keeps the hotkey or the typing from it)
+// reaches the user as a notice while the window is open; its other lines stay diagnostics. The
+// listener here is a stand-in found first along PATH, which says such lines as it starts.
+#include <signal.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "CapturedStdout.h"
+#include "ListenerRemarks.h"
+#include "ScopedWorkingDirectory.h"
+#include "StateFolder.h"
+#include "listener_control/SystemListenerControl.h"
+
+using zelvar::gui::ListenerControl;
+using zelvar::gui::SystemListenerControl;
+using zelvar::testing::CapturedStdout;
+using zelvar::testing::ScopedWorkingDirectory;
+using zelvar::testing::StateFolder;
+
+namespace {
+
+QString fromState(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// A listener that writes its process id where the real one does, says `lines` on its error
+// output (each written as given, line breaks included) and waits to be ended.
+void writeStandIn(const QString& path, const QByteArray& lines) {
+    QFile script(path);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf %s \"$$\" > assets/PID.txt\nprintf '");
+    script.write(lines);
+    script.write("' >&2\nexec sleep 60\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+// Ends the stand-in however the test ends.
+struct StandInEnd {
+    const StateFolder& folder;
+    ~StandInEnd() {
+        if (const auto pid = folder.read("PID.txt"); pid && !pid->empty()) {
+            ::kill(static_cast<pid_t>(std::stol(*pid)), SIGKILL);
+        }
+    }
+};
+
+}  // namespace
+
+class SystemListenerControlTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { savedPath_ = qgetenv("PATH"); }
+    void cleanup() { qputenv("PATH", savedPath_); }
+
+    void theListenersRemarksOnTheWindowInFrontAreNotices() {
+        StateFolder folder;
+        ScopedWorkingDirectory inside{folder.root()};
+        CapturedStdout output;
+        folder.write("currentHotkey.txt", "ctrl + alt + s");
+        QTemporaryDir programs;
+        // A remark, a line of another kind, and a remark ended as Windows ends lines.
+        writeStandIn(programs.filePath("quorvel"),
+                     "quorvel: " + QByteArray::fromStdString(zelvar::state::kElevatedWindowRemark) +
+                         "\\nquorvel: Listening for hotkey\\n" + "quorvel: " +
+                         QByteArray::fromStdString(zelvar::state::kTypingRefusedRemark) + "\\r\\n" +
+                         "The window in front runs as administrator\\n");
+        qputenv("PATH", programs.path().toLocal8Bit() + ':' + savedPath_);
+
+        StandInEnd end{folder};
+        SystemListenerControl control;
+        QStringList notices;
+        connect(&control, &ListenerControl::notice, [&](const QString& text) { notices << text; });
+        control.toggle();
+        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 3, 10000);
+        QCOMPARE(notices, (QStringList{ListenerControl::kStartedNotice,
+                                       fromState(zelvar::state::kElevatedWindowRemark),
+                                       fromState(zelvar::state::kTypingRefusedRemark)}));
+        QVERIFY(control.isRunning());
+    }
+
+private:
+    QByteArray savedPath_;
+};
+
+QTEST_GUILESS_MAIN(SystemListenerControlTest)
+#include "SystemListenerControlTest.moc"
