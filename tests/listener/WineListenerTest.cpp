@@ -258,6 +258,25 @@ TEST_P(WineSystemChange, PutsTheHookInAgainAndTheHotkeyTypesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Changes, WineSystemChange, ::testing::Values("resume", "unlock"));
 
+// After a quiet while the listener tests its hook with a key of its own, which its hook takes:
+// the window in front never sees it, and the hook, answering, stays as it is.
+TEST_F(WineListenerTest, TheHooksSelfTestNeverReachesTheWindow) {
+    startReceiver();
+    ChildProgram& listener = startListener({"ctrl + alt + s"});
+    ASSERT_TRUE(listener.waitForOutput("Listening for hotkey", 1, 60s)) << listener.errors();
+    // Newer than the listener's hook, so asked first: it sees the test key go by.
+    ChildProgram watch(kWine, {ZELVAR_WIN32_INJECTED_KEYS}, folder_.root());
+    ASSERT_TRUE(watch.waitForOutput("ready", 1, 60s)) << watch.errors();
+    ASSERT_TRUE(watch.waitForOutput("injected E8 up 5A177E57", 1, 60s)) << watch.output();
+    // A key typed after the test's key reaches the window after it, had it got there.
+    hands_.tap(XK_x);
+    ASSERT_TRUE(receives("char 0078", 1)) << receiver_->output();
+    EXPECT_EQ(received("key E8"), 0) << receiver_->output();
+    hands_.pressTogether({XK_Control_L, XK_Alt_L, XK_s});
+    EXPECT_TRUE(receives("char 00DF", 1)) << receiver_->output();
+    EXPECT_EQ(listener.errors().find("put in again"), std::string::npos) << listener.errors();
+}
+
 // The modifiers pressed again after each ß carry the scan codes the keyboard gave them (with the
 // extended flag for the right-hand ones), as terminals and games read them.
 struct ScanCodeCase {
