@@ -5,7 +5,8 @@ packages=(
     cmake g++ make pkg-config ninja-build dpkg-dev ccache
     libgtest-dev
     libx11-dev libx11-xcb-dev libxcb-xinput-dev libxtst-dev libxres-dev libxi-dev libxkbcommon-dev
-    nlohmann-json3-dev libwayland-dev libwayland-bin
+    nlohmann-json3-dev libwayland-dev libwayland-bin libsystemd-dev
+    gnome-shell gir1.2-gtk-4.0 python3-gi dbus
     sway wtype wev qt6-wayland
     qt6-base-dev fonts-dejavu-core
     procps zip xvfb x11-xkb-utils xkb-data openbox imagemagick

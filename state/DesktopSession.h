@@ -18,6 +18,10 @@ bool isWaylandSession(const EnvironmentLookup& environment = std::getenv);
 // clients: the listener works there for every window, through a layer of its own.
 bool isSwaySession(const EnvironmentLookup& environment = std::getenv);
 
+// Whether the session is GNOME's on Wayland, where Zelvar Hotkey's GNOME Shell extension binds the
+// hotkey and types: the listener works there through a layer of its own.
+bool isGnomeWaylandSession(const EnvironmentLookup& environment = std::getenv);
+
 // Whether a program of ours in this session sees and types through XWayland only.
 bool reachesOnlyX11Windows(const EnvironmentLookup& environment = std::getenv);
 

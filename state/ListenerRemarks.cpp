@@ -2,14 +2,24 @@
 
 namespace zelvar::state {
 
+std::string gnomeExtensionOffRemark(const std::string& uuid) {
+    return "Zelvar Hotkey's GNOME Shell extension is turned off: turn it on in Extensions, or "
+           "with \"gnome-extensions enable " +
+           uuid + "\".";
+}
+
 std::optional<std::string> remarkInListenerLine(std::string_view line) {
     if (!line.starts_with(kListenerLinePrefix)) {
         return std::nullopt;
     }
     line.remove_prefix(kListenerLinePrefix.size());
-    for (const std::string* remark : {&kElevatedWindowRemark, &kTypingRefusedRemark}) {
-        if (line == *remark) {
-            return *remark;
+    for (const std::string& remark :
+         {kElevatedWindowRemark, kTypingRefusedRemark, kNoShellFieldRemark,
+          kGnomeExtensionMissingRemark, kGnomeExtensionNewRemark, kGnomeExtensionFailedRemark,
+          gnomeExtensionOffRemark(kGnomeExtensionUuid),
+          gnomeExtensionOffRemark(kGnomeLegacyExtensionUuid)}) {
+        if (line == remark) {
+            return remark;
         }
     }
     return std::nullopt;

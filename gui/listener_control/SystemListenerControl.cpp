@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "DesktopSession.h"
+#include "ListenerExitCode.h"
 #include "ListenerRemarks.h"
 #include "common/StateFileTasks.h"
 #include "listener_control/ListenerEndWatch.h"
@@ -111,18 +112,21 @@ void SystemListenerControl::launch(const QString& hotkey) {
                     ? kStartedNotice + u' ' + QString::fromStdString(state::kWaylandLimit)
                     : kStartedNotice);
     auto* runner = new ProgramRunner(this);
-    // What Windows keeps from the listener, it says as it happens: the user hears it here too.
-    runner->onErrorLine([this](const QString& line) {
+    // What the system keeps from the listener (an elevated window, GNOME's missing extension), it
+    // says as it happens: the user hears it here too.
+    auto remarked = std::make_shared<bool>(false);
+    runner->onErrorLine([this, remarked](const QString& line) {
         if (const auto remark = state::remarkInListenerLine(line.toStdString())) {
+            *remarked = true;
             emit notice(QString::fromStdString(*remark));
         }
     });
     auto pid = std::make_shared<std::int64_t>(0);
     runner->run(
         ListenerLaunch::forHotkey(hotkey),
-        [this, runner, pid, hotkey](const ProgramRunner::Outcome& outcome) {
+        [this, runner, pid, hotkey, remarked](const ProgramRunner::Outcome& outcome) {
             runner->deleteLater();
-            launchedEnded(*pid, hotkey, outcome);
+            launchedEnded(*pid, hotkey, outcome, *remarked);
         },
         [this, pid](qint64 started) {
             *pid = started;
@@ -134,7 +138,7 @@ void SystemListenerControl::launch(const QString& hotkey) {
 }
 
 void SystemListenerControl::launchedEnded(std::int64_t pid, const QString& hotkey,
-                                          const ProgramRunner::Outcome& outcome) {
+                                          const ProgramRunner::Outcome& outcome, bool explained) {
     if (!outcome.succeeded) {
         print(kRunFailedNotice);
     }
@@ -156,6 +160,11 @@ void SystemListenerControl::launchedEnded(std::int64_t pid, const QString& hotke
     }
     shownPid_ = 0;
     setRunning(false);
+    // It could not reach the desktop, and its own words said why (GNOME's extension): the code's
+    // general reason would only blur them.
+    if (explained && outcome.exitCode == state::kDisplayUnavailable) {
+        return;
+    }
     emit notice(outcome.programMissing
                     ? listenerMissingNotice(TaskCommands::listenerProgram(),
                                             QCoreApplication::applicationDirPath())

@@ -35,8 +35,9 @@ protected:
 private:
     void launch(const QString& hotkey);
     void follow(std::shared_ptr<ListenerProcess> listener);
+    // `explained`: the listener said why, in words the window showed.
     void launchedEnded(std::int64_t pid, const QString& hotkey,
-                       const ProgramRunner::Outcome& outcome);
+                       const ProgramRunner::Outcome& outcome, bool explained);
     void lookForNewer(std::int64_t ended, const QString& noticeIfNone);
     void endListener(std::shared_ptr<ListenerProcess> listener);
 

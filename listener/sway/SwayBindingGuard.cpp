@@ -7,8 +7,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "HandoverMessage.h"
 #include "ListenerFailure.h"
-#include "SwayHandoverTick.h"
 #include "SwayIpc.h"
 #include "SwayKeyCombination.h"
 
@@ -32,8 +32,7 @@ namespace {
         SwayIpc ipc(ipcSocket);
         ipc.runCommand(swayUnbindCommands(combinations));
         ipc.sendTick(
-            SwayHandoverTick{SwayHandoverTick::Kind::Leave, processId, combinations.front()}
-                .text());
+            HandoverMessage{HandoverMessage::Kind::Leave, processId, combinations.front()}.text());
     } catch (...) {
         // sway has gone, and its bindings with it.
     }

@@ -1,7 +1,6 @@
 #include "SwayKeyboardLayer.h"
 
 #include <poll.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,13 +29,11 @@ SwayKeyboardLayer::SwayKeyboardLayer(std::string ipcSocket, std::u32string typed
 
 SwayKeyboardLayer::~SwayKeyboardLayer() {
     release();
-    for (const Taker& taker : takers_) {
-        close(taker.process);
-    }
 }
 
 void SwayKeyboardLayer::takeHotkey(const std::string& hotkey) {
     combinations_ = swayKeyCombinations(parseHotkeyCombination(hotkey));
+    handover_ = std::make_unique<ListenerHandover>(processId_, combinations_.front());
     // From here on a polite end removes what we bind.
     endSignals_ = std::make_unique<EndSignals>();
     ipc_ = std::make_unique<SwayIpc>(ipcSocket_);
@@ -45,13 +42,13 @@ void SwayKeyboardLayer::takeHotkey(const std::string& hotkey) {
     guard_ = std::make_unique<SwayBindingGuard>(ipcSocket_, combinations_, processId_);
     // Told before the binding replaces theirs: an older listener watches us from then on, and
     // binds its keys again should we end before we listen, however we end.
-    tell(SwayHandoverTick::Kind::Take);
+    tell(HandoverMessage::Kind::Take);
     announced_ = true;
     bind();
 }
 
 void SwayKeyboardLayer::confirmTakeover() {
-    tell(SwayHandoverTick::Kind::Confirm);
+    tell(HandoverMessage::Kind::Confirm);
 }
 
 void SwayKeyboardLayer::bind() {
@@ -69,8 +66,8 @@ void SwayKeyboardLayer::bind() {
     }
 }
 
-void SwayKeyboardLayer::tell(SwayHandoverTick::Kind kind) {
-    ipc_->sendTick(SwayHandoverTick{kind, processId_, combinations_.front()}.text());
+void SwayKeyboardLayer::tell(HandoverMessage::Kind kind) {
+    ipc_->sendTick(handover_->message(kind));
 }
 
 bool SwayKeyboardLayer::ipcReadable() {
@@ -86,8 +83,8 @@ KeyboardWake SwayKeyboardLayer::waitForHotkey() {
                 {.fd = endSignals_->descriptor(), .events = POLLIN, .revents = 0},
                 {.fd = keyboard_->descriptor(), .events = POLLIN, .revents = 0},
             };
-            for (const Taker& taker : takers_) {
-                watched.push_back({.fd = taker.process, .events = POLLIN, .revents = 0});
+            for (const int taker : handover_->takerDescriptors()) {
+                watched.push_back({.fd = taker, .events = POLLIN, .revents = 0});
             }
             if (poll(watched.data(), watched.size(), -1) < 0) {
                 continue;  // a signal we do not watch
@@ -111,7 +108,7 @@ KeyboardWake SwayKeyboardLayer::waitForHotkey() {
                 }
                 for (std::size_t index = 3; index < watched.size(); ++index) {
                     if (readable(watched[index])) {
-                        if (auto wake = takerEnded(takers_[index - 3].processId)) {
+                        if (auto wake = act(handover_->onTakerEnded(index - 3, bound_))) {
                             return *wake;
                         }
                         break;  // the list has changed
@@ -138,69 +135,17 @@ std::optional<KeyboardWake> SwayKeyboardLayer::handle(const SwayIpc::Message& ev
         return std::nullopt;
     }
     const std::optional<std::string> payload = SwayIpc::tickPayload(event);
-    const std::optional<SwayHandoverTick> tick =
-        payload ? SwayHandoverTick::read(*payload) : std::nullopt;
-    if (!tick || tick->combination != combinations_.front() || tick->processId == processId_) {
-        return std::nullopt;
-    }
-    const auto taker = std::find_if(takers_.begin(), takers_.end(), [&](const Taker& each) {
-        return each.processId == tick->processId;
-    });
-    switch (tick->kind) {
-        case SwayHandoverTick::Kind::Take: {
-            pid_t id = 0;
-            try {
-                id = static_cast<pid_t>(std::stol(tick->processId));
-            } catch (const std::exception&) {
-                return std::nullopt;
-            }
-            const int process = static_cast<int>(syscall(SYS_pidfd_open, id, 0));
-            if (process < 0) {
-                // Ended already; what it bound, if anything, is replaced by ours again.
-                return takerEnded(tick->processId);
-            }
-            takers_.push_back({tick->processId, process});
-            return std::nullopt;
-        }
-        case SwayHandoverTick::Kind::Confirm:
-            // Only a listener that took the keys after us: one that took them before it and
-            // confirms late was itself taken over by us.
-            if (taker == takers_.end()) {
-                return std::nullopt;
-            }
-            bound_ = false;  // the binding is the newer listener's
-            return KeyboardWake{KeyboardWake::Reason::TakenOver, {}};
-        case SwayHandoverTick::Kind::Leave:
-            if (taker != takers_.end()) {
-                return takerEnded(tick->processId);
-            }
-            // An older listener let go of the keys, and its removal may have taken ours: the
-            // newest bind them again.
-            if (bound_ && takers_.empty()) {
-                bind();
-            }
-            return std::nullopt;
-    }
-    return std::nullopt;
+    return payload ? act(handover_->onMessage(*payload, bound_)) : std::nullopt;
 }
 
-void SwayKeyboardLayer::forgetTaker(const std::string& processId) {
-    const auto taker = std::find_if(takers_.begin(), takers_.end(),
-                                    [&](const Taker& each) { return each.processId == processId; });
-    if (taker != takers_.end()) {
-        close(taker->process);
-        takers_.erase(taker);
+std::optional<KeyboardWake> SwayKeyboardLayer::act(const ListenerHandover::Step& step) {
+    if (step.bindingGone) {
+        bound_ = false;
     }
-}
-
-// A taker ended before it listened: when it was the last, the keys are ours again.
-std::optional<KeyboardWake> SwayKeyboardLayer::takerEnded(const std::string& processId) {
-    forgetTaker(processId);
-    if (!takers_.empty() || !bound_) {
-        return std::nullopt;
+    if (step.bindAgain) {
+        bind();
     }
-    bind();
-    return KeyboardWake{KeyboardWake::Reason::KeysBack, processId};
+    return step.wake;
 }
 
 void SwayKeyboardLayer::typeText(std::u32string_view text) {
@@ -222,12 +167,12 @@ void SwayKeyboardLayer::release() noexcept {
         // What sway said last cannot change what is ours to undo.
     }
     try {
-        if (bound_ && takers_.empty()) {
+        if (bound_ && !handover_->hasTakers()) {
             ipc_->runCommand(swayUnbindCommands(combinations_));
         }
         bound_ = false;
         if (announced_) {
-            tell(SwayHandoverTick::Kind::Leave);
+            tell(HandoverMessage::Kind::Leave);
             announced_ = false;
         }
     } catch (...) {

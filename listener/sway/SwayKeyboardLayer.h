@@ -7,8 +7,8 @@
 
 #include "EndSignals.h"
 #include "KeyboardLayer.h"
+#include "ListenerHandover.h"
 #include "SwayBindingGuard.h"
-#include "SwayHandoverTick.h"
 #include "SwayIpc.h"
 #include "WaylandVirtualKeyboard.h"
 
@@ -30,17 +30,10 @@ public:
     void typeText(std::u32string_view text) override;
 
 private:
-    // A newer listener that has taken our keys and does not listen yet.
-    struct Taker {
-        std::string processId;
-        int process = -1;  // a pidfd: readable once it has ended
-    };
-
     void bind();
-    void tell(SwayHandoverTick::Kind kind);
+    void tell(HandoverMessage::Kind kind);
     std::optional<KeyboardWake> handle(const SwayIpc::Message& event);
-    std::optional<KeyboardWake> takerEnded(const std::string& processId);
-    void forgetTaker(const std::string& processId);
+    std::optional<KeyboardWake> act(const ListenerHandover::Step& step);
     bool ipcReadable();
     void release() noexcept;
 
@@ -54,7 +47,7 @@ private:
     std::unique_ptr<SwayBindingGuard> guard_;
     bool announced_ = false;  // others were told that we take the keys
     bool bound_ = false;      // our binding stands unless a taker's replaced it
-    std::vector<Taker> takers_;
+    std::unique_ptr<ListenerHandover> handover_;
 };
 
 }  // namespace zelvar::listener

@@ -7,6 +7,7 @@
 
 namespace {
 
+using zelvar::state::isGnomeWaylandSession;
 using zelvar::state::isSwaySession;
 using zelvar::state::isWaylandSession;
 using zelvar::state::reachesOnlyX11Windows;
@@ -16,6 +17,7 @@ struct SessionCase {
     std::map<std::string, std::string> environment;
     bool wayland;
     bool sway = false;
+    bool gnome = false;
 };
 
 class DesktopSessions : public ::testing::TestWithParam<SessionCase> {};
@@ -28,8 +30,10 @@ TEST_P(DesktopSessions, AreToldByTheCompositorsSocketOrTheSessionType) {
     };
     EXPECT_EQ(isWaylandSession(lookup), session.wayland);
     EXPECT_EQ(isSwaySession(lookup), session.sway);
-    // sway's own layer reaches every window; other Wayland desktops only through XWayland.
-    EXPECT_EQ(reachesOnlyX11Windows(lookup), session.wayland && !session.sway);
+    EXPECT_EQ(isGnomeWaylandSession(lookup), session.gnome);
+    // sway's and GNOME's own layers reach every window; other Wayland desktops only through
+    // XWayland.
+    EXPECT_EQ(reachesOnlyX11Windows(lookup), session.wayland && !session.sway && !session.gnome);
 }
 
 const SessionCase kSessions[] = {
@@ -45,6 +49,21 @@ const SessionCase kSessions[] = {
      true,
      true},
     {"SwaySocketEmpty", {{"WAYLAND_DISPLAY", "wayland-1"}, {"SWAYSOCK", ""}}, true, false},
+    {"Gnome",
+     {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
+     true,
+     false,
+     true},
+    {"UbuntusGnome",
+     {{"XDG_SESSION_TYPE", "wayland"}, {"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"}},
+     true,
+     false,
+     true},
+    {"GnomeOnX11", {{"XDG_SESSION_TYPE", "x11"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, false},
+    {"AnotherNameWithGnomeInIt",
+     {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "GNOME-Classic"}},
+     true},
+    {"KdeOnWayland", {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "KDE"}}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Environments, DesktopSessions, ::testing::ValuesIn(kSessions),

@@ -1,4 +1,4 @@
-#include "SwayHandoverTick.h"
+#include "HandoverMessage.h"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,10 @@ namespace zelvar::listener {
 namespace {
 
 constexpr std::string_view kMark = "zelvar-listener ";
-constexpr std::array<std::pair<SwayHandoverTick::Kind, std::string_view>, 3> kKinds = {{
-    {SwayHandoverTick::Kind::Take, "take"},
-    {SwayHandoverTick::Kind::Confirm, "confirm"},
-    {SwayHandoverTick::Kind::Leave, "leave"},
+constexpr std::array<std::pair<HandoverMessage::Kind, std::string_view>, 3> kKinds = {{
+    {HandoverMessage::Kind::Take, "take"},
+    {HandoverMessage::Kind::Confirm, "confirm"},
+    {HandoverMessage::Kind::Leave, "leave"},
 }};
 
 bool isDecimal(std::string_view text) {
@@ -21,7 +21,7 @@ bool isDecimal(std::string_view text) {
 
 }  // namespace
 
-std::string SwayHandoverTick::text() const {
+std::string HandoverMessage::text() const {
     std::string_view name;
     for (const auto& [each, eachName] : kKinds) {
         if (each == kind) {
@@ -31,7 +31,7 @@ std::string SwayHandoverTick::text() const {
     return std::string(kMark) + std::string(name) + ' ' + processId + ' ' + combination;
 }
 
-std::optional<SwayHandoverTick> SwayHandoverTick::read(const std::string& text) {
+std::optional<HandoverMessage> HandoverMessage::read(const std::string& text) {
     std::string_view rest = text;
     if (!rest.starts_with(kMark)) {
         return std::nullopt;
@@ -43,7 +43,7 @@ std::optional<SwayHandoverTick> SwayHandoverTick::read(const std::string& text) 
     if (idEnd == std::string_view::npos) {
         return std::nullopt;
     }
-    SwayHandoverTick tick;
+    HandoverMessage tick;
     const std::string_view kindName = rest.substr(0, kindEnd);
     const auto known = std::find_if(kKinds.begin(), kKinds.end(),
                                     [&](const auto& each) { return each.second == kindName; });

@@ -3,29 +3,29 @@
 #include <optional>
 #include <string>
 
-#include "SwayHandoverTick.h"
+#include "HandoverMessage.h"
 
 namespace zelvar::listener {
 namespace {
 
-using Kind = SwayHandoverTick::Kind;
+using Kind = HandoverMessage::Kind;
 
-TEST(SwayHandoverTick, EachKindIsReadBackAsWritten) {
+TEST(HandoverMessage, EachKindIsReadBackAsWritten) {
     for (const Kind kind : {Kind::Take, Kind::Confirm, Kind::Leave}) {
-        const SwayHandoverTick tick{kind, "4711", "Ctrl+Mod1+s"};
-        EXPECT_EQ(SwayHandoverTick::read(tick.text()), tick) << tick.text();
+        const HandoverMessage tick{kind, "4711", "Ctrl+Mod1+s"};
+        EXPECT_EQ(HandoverMessage::read(tick.text()), tick) << tick.text();
     }
 }
 
-TEST(SwayHandoverTick, AKeyCombinationWithSpacesStaysWhole) {
-    const SwayHandoverTick tick{Kind::Take, "12", "Ctrl+Mod1+s extra"};
-    EXPECT_EQ(SwayHandoverTick::read(tick.text())->combination, "Ctrl+Mod1+s extra");
+TEST(HandoverMessage, AKeyCombinationWithSpacesStaysWhole) {
+    const HandoverMessage tick{Kind::Take, "12", "Ctrl+Mod1+s extra"};
+    EXPECT_EQ(HandoverMessage::read(tick.text())->combination, "Ctrl+Mod1+s extra");
 }
 
 class ForeignTick : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ForeignTick, IsNoListenersWord) {
-    EXPECT_EQ(SwayHandoverTick::read(GetParam()), std::nullopt);
+    EXPECT_EQ(HandoverMessage::read(GetParam()), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ForeignTick,

@@ -1,0 +1,12 @@
+
+export default class ZelvarHotkeyExtension extends Extension {
+    enable() {
+        this._service = new HotkeyService();
+        this._service.enable();
+    }
+
+    disable() {
+        this._service.disable();
+        this._service = null;
+    }
+}

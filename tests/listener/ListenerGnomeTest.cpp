@@ -1,0 +1,145 @@
+// The real listener in a headless GNOME Shell on Wayland with Zelvar Hotkey's extension: Mutter's
+// remote desktop is the user's keyboard, a GTK 4 text field of the tests' own the focused window.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ChildProgram.h"
+#include "Eventually.h"
+#include "HeadlessGnome.h"
+#include "OrdinaryUser.h"
+#include "TextLines.h"
+
+namespace zelvar::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kReady = "Listening for hotkey";
+constexpr const char* kService = "/org/zelvar/hotkey/Shell";
+constexpr const char* kInterface = "org.zelvar.hotkey.Shell";
+// Ours, and the tests' own that gives each new window the focus.
+const std::vector<std::string> kOurExtensions = {"hotkey-legacy@zelvar.org", "hotkey@zelvar.org",
+                                                 "test-focus@zelvar.org"};
+
+// Evdev key codes.
+constexpr int kBackspace = 14;
+constexpr int kCtrl = 29;
+constexpr int kAlt = 56;
+constexpr int kA = 30;
+constexpr int kB = 48;
+constexpr int kS = 31;
+
+std::string press(int code) {
+    return "press:" + std::to_string(code);
+}
+std::string release(int code) {
+    return "release:" + std::to_string(code);
+}
+std::vector<std::string> tap(int code) {
+    return {press(code), release(code)};
+}
+const std::vector<std::string> kHotkey = {press(kCtrl), press(kAlt),   press(kS),
+                                          release(kS),  release(kAlt), release(kCtrl)};
+
+class ListenerGnomeTest : public ::testing::Test {
+protected:
+    explicit ListenerGnomeTest(std::vector<std::string> extensions = kOurExtensions)
+        : session_({ZELVAR_GNOME_DATA_DIR, ZELVAR_GNOME_TEST_DIR "/data"}, extensions) {}
+
+    void SetUp() override {
+        field_ = session_.start({"/usr/bin/python3", ZELVAR_GNOME_TEST_DIR "/text_field.py"},
+                                session_.home());
+        const std::filesystem::path fifo = session_.home() / "keys";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        ASSERT_TRUE(giveToOrdinaryUser(fifo));
+        keyboard_ = session_.start(
+            {"/usr/bin/python3", ZELVAR_GNOME_TEST_DIR "/remote_keys.py", fifo.string()},
+            session_.home());
+        ASSERT_TRUE(keyboard_->waitForOutput("ready", 1, 30s)) << keyboard_->errors();
+        keys_.open(fifo);
+        // The field has the focus and takes keys once a key typed there shows; a key that comes
+        // before the keyboard is the seat's is lost, and another goes after it.
+        bool typed = false;
+        for (int attempt = 0; attempt < 30 && !typed; ++attempt) {
+            keys(tap(kA));
+            typed = field_->waitForOutput("text a", 1, 1s);
+        }
+        ASSERT_TRUE(typed) << field_->output() << field_->errors() << session_.shell().errors();
+        while (!fieldText().empty()) {
+            keys(tap(kBackspace));
+            ASSERT_TRUE(eventually([&] { return fieldChanges() > changesBefore_; }, 10s));
+            changesBefore_ = fieldChanges();
+        }
+    }
+
+    std::unique_ptr<ChildProgram> startListener(const std::string& hotkey,
+                                                const std::filesystem::path& folder,
+                                                bool awaitReady = true) {
+        auto listener = session_.start({listenerProgram().string(), hotkey}, folder);
+        if (awaitReady) {
+            EXPECT_TRUE(listener->waitForOutput(kReady, 1, 20s))
+                << listener->output() << listener->errors();
+        }
+        return listener;
+    }
+
+    // Sends the events as one burst, and waits until Mutter has taken them.
+    void keys(const std::vector<std::string>& events) {
+        std::string line;
+        for (const std::string& event : events) {
+            line += event + ' ';
+        }
+        keys_ << line << std::endl;
+        ASSERT_TRUE(keyboard_->waitForOutput("sent " + std::to_string(++bursts_) + "\n", 1, 10s))
+            << keyboard_->errors();
+    }
+
+    // Whether the field comes to read `text`.
+    bool fieldReads(const std::string& text) {
+        return eventually([&] { return fieldText() == text; }, 10s);
+    }
+    std::string fieldText() const {
+        std::string output = field_->output();
+        if (!output.empty() && output.back() == '\n') {
+            output.pop_back();
+        }
+        const auto last = output.rfind("text ");
+        return last == std::string::npos ? "" : output.substr(last + 5);
+    }
+    long fieldChanges() const { return lineCount(field_->output()); }
+
+    HeadlessGnome session_;
+    std::unique_ptr<ChildProgram> field_;
+    std::unique_ptr<ChildProgram> keyboard_;
+    std::ofstream keys_;
+    int bursts_ = 0;
+    long changesBefore_ = 0;
+};
+
+TEST_F(ListenerGnomeTest, TheHotkeyTypesSharpSBetweenTheLettersAroundIt) {
+    const auto folder = session_.stateFolder("state");
+    auto listener = startListener("ctrl + alt + s", folder);
+    ASSERT_TRUE(session_.offers("org.gnome.Shell", kService, kInterface));
+    keys(tap(kA));
+    ASSERT_TRUE(fieldReads("a")) << field_->output();
+    keys(kHotkey);
+    ASSERT_TRUE(fieldReads("a\u00DF")) << field_->output() << listener->errors();
+    keys(tap(kB));
+    EXPECT_TRUE(
+        fieldReads("a\u00DF"
+                   "b"))
+        << field_->output();
+    EXPECT_TRUE(listener->running()) << listener->errors();
+}
+
+}  // namespace
+}  // namespace zelvar::testing

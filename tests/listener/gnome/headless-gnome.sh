@@ -1,0 +1,26 @@
+#!/bin/sh
+# headless-gnome.sh HOME: GNOME Shell without a screen, for the user that owns HOME, with a
+# session bus of its own; writes the bus's address to HOME/runtime/session-bus once it is up.
+# Run as root: GNOME Shell asks logind for a seat wherever /run/systemd/seats exists, so it gets
+# a mount namespace of its own with /run/systemd hidden, and a system bus of its own, where no
+# logind answers.
+set -eu
+home=$1
+owner=$(stat -c %u "$home")
+exec unshare --mount --propagation private sh -c '
+    set -eu
+    home=$1 owner=$2
+    mount -t tmpfs -o mode=755 tmpfs /run/systemd
+    exec setpriv --reuid="$owner" --regid="$owner" --clear-groups -- env -i \
+        HOME="$home" XDG_RUNTIME_DIR="$home/runtime" XDG_CONFIG_HOME="$home/config" \
+        XDG_DATA_HOME="$home/data" XDG_DATA_DIRS="$ZELVAR_DATA_DIRS" \
+        GSETTINGS_BACKEND=keyfile LANG=C.UTF-8 PATH=/usr/bin:/bin \
+        dbus-run-session -- sh -c "
+            set -eu
+            dbus-daemon --session --fork --nopidfile \
+                --address=unix:path=\$XDG_RUNTIME_DIR/system-bus
+            export DBUS_SYSTEM_BUS_ADDRESS=unix:path=\$XDG_RUNTIME_DIR/system-bus
+            printf %s \"\$DBUS_SESSION_BUS_ADDRESS\" > \$XDG_RUNTIME_DIR/session-bus
+            exec gnome-shell --headless --wayland --no-x11 --virtual-monitor 800x600
+        "
+' sh "$home" "$owner"

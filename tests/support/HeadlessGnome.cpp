@@ -1,0 +1,130 @@
+#include "HeadlessGnome.h"
+
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+#include "Eventually.h"
+#include "OrdinaryUser.h"
+#include "TextLines.h"
+
+namespace zelvar::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+void ownByUser(const std::filesystem::path& path) {
+    if (!giveToOrdinaryUser(path)) {
+        throw std::runtime_error("cannot give " + path.string() + " to the session's user");
+    }
+}
+
+}  // namespace
+
+HeadlessGnome::HeadlessGnome(const std::vector<std::filesystem::path>& dataFolders,
+                             const std::vector<std::string>& extensions) {
+    std::random_device random;
+    home_ = std::filesystem::temp_directory_path() / ("zelvar-gnome-" + std::to_string(random()));
+    runtime_ = home_ / "runtime";
+    const std::filesystem::path settings = home_ / "config" / "glib-2.0" / "settings";
+    std::filesystem::create_directories(runtime_);
+    std::filesystem::create_directories(settings);
+    std::filesystem::create_directories(home_ / "data");
+    std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
+    std::filesystem::permissions(home_, std::filesystem::perms::owner_all |
+                                            std::filesystem::perms::group_exec |
+                                            std::filesystem::perms::others_exec);
+    {
+        std::ofstream keyfile(settings / "keyfile");
+        keyfile << "[org/gnome/shell]\nenabled-extensions=[";
+        for (std::size_t index = 0; index < extensions.size(); ++index) {
+            keyfile << (index > 0 ? ", '" : "'") << extensions[index] << "'";
+        }
+        keyfile << "]\ndisable-user-extensions=false\nwelcome-dialog-last-shown-version='999'\n";
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home_)) {
+        ownByUser(entry.path());
+    }
+    ownByUser(home_);
+
+    std::string dataDirs;
+    for (const std::filesystem::path& folder : dataFolders) {
+        dataDirs += folder.string() + ':';
+    }
+    shell_ = std::make_unique<ChildProgram>(
+        ZELVAR_HEADLESS_GNOME, std::vector<std::string>{home_.string()}, home_,
+        ChildProgram::Environment{{"ZELVAR_DATA_DIRS", dataDirs + "/usr/local/share:/usr/share"}});
+    const bool up = eventually(
+        [&] {
+            if (sessionBus_.empty()) {
+                sessionBus_ = readFileIfPresent(runtime_ / "session-bus").value_or("");
+            }
+            if (std::filesystem::exists(runtime_ / "wayland-0")) {
+                waylandSocket_ = "wayland-0";
+            }
+            return !sessionBus_.empty() && !waylandSocket_.empty();
+        },
+        60s);
+    // Up once it takes keys from afar, as the tests give them.
+    if (!up || !offers("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
+                       "org.gnome.Mutter.RemoteDesktop")) {
+        throw std::runtime_error("GNOME Shell did not come up: " + shell_->errors());
+    }
+}
+
+HeadlessGnome::~HeadlessGnome() {
+    shell_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+}
+
+std::vector<std::string> HeadlessGnome::userCommand(const std::vector<std::string>& command) const {
+    return asOrdinaryUser(
+        {
+            "HOME=" + home_.string(),
+            "XDG_RUNTIME_DIR=" + runtime_.string(),
+            "DBUS_SESSION_BUS_ADDRESS=" + sessionBus_,
+            "WAYLAND_DISPLAY=" + waylandSocket_,
+            "XDG_SESSION_TYPE=wayland",
+            "XDG_CURRENT_DESKTOP=GNOME",
+            "GDK_BACKEND=wayland",
+            "LANG=C.UTF-8",
+            "PATH=/usr/bin:/bin",
+        },
+        command);
+}
+
+std::filesystem::path HeadlessGnome::stateFolder(const std::string& name) const {
+    const std::filesystem::path folder = home_ / name;
+    std::filesystem::create_directories(folder / "assets");
+    ownByUser(folder);
+    ownByUser(folder / "assets");
+    return folder;
+}
+
+std::unique_ptr<ChildProgram> HeadlessGnome::start(
+    const std::vector<std::string>& command, const std::filesystem::path& workingDirectory) const {
+    const std::vector<std::string> full = userCommand(command);
+    return std::make_unique<ChildProgram>(
+        full.front(), std::vector<std::string>(full.begin() + 1, full.end()), workingDirectory);
+}
+
+std::optional<int> HeadlessGnome::run(const std::vector<std::string>& command,
+                                      std::chrono::milliseconds timeout) const {
+    return start(command, home_)->waitForExit(timeout);
+}
+
+bool HeadlessGnome::offers(const std::string& name, const std::string& path,
+                           const std::string& interface) const {
+    return eventually(
+        [&] {
+            const auto introspect = start({"/usr/bin/gdbus", "introspect", "--session", "--dest",
+                                           name, "--object-path", path},
+                                          home_);
+            return introspect->waitForExit(10s) == 0 &&
+                   introspect->output().find(interface) != std::string::npos;
+        },
+        60s, 200ms);
+}
+
+}  // namespace zelvar::testing

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ChildProgram.h"
+
+namespace zelvar::testing {
+
+// GNOME Shell on Wayland without a screen, for an ordinary user, with a session bus, home and
+// runtime folder of its own (tests/listener/gnome/headless-gnome.sh). `extensions` are the uuids
+// of the extensions it is to load, found in each of `dataFolders`/gnome-shell/extensions as well
+// as where the system keeps them.
+class HeadlessGnome {
+public:
+    HeadlessGnome(const std::vector<std::filesystem::path>& dataFolders,
+                  const std::vector<std::string>& extensions);  // throws when it does not come up
+    ~HeadlessGnome();
+    HeadlessGnome(const HeadlessGnome&) = delete;
+    HeadlessGnome& operator=(const HeadlessGnome&) = delete;
+
+    // A new folder in the session's home, the user's own, with an empty state folder in it.
+    std::filesystem::path stateFolder(const std::string& name) const;
+
+    // A program run as the session's user, in the session.
+    std::unique_ptr<ChildProgram> start(const std::vector<std::string>& command,
+                                        const std::filesystem::path& workingDirectory) const;
+    std::optional<int> run(const std::vector<std::string>& command,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+
+    // Whether `name` on the session bus offers `interface` at `path` (the shell, an extension's
+    // service) within a while.
+    bool offers(const std::string& name, const std::string& path,
+                const std::string& interface) const;
+
+    const std::filesystem::path& home() const { return home_; }
+    bool running() { return shell_->running(); }
+    ChildProgram& shell() { return *shell_; }
+
+private:
+    std::vector<std::string> userCommand(const std::vector<std::string>& command) const;
+
+    std::filesystem::path home_;
+    std::filesystem::path runtime_;
+    std::string sessionBus_;
+    std::string waylandSocket_;
+    std::unique_ptr<ChildProgram> shell_;
+};
+
+}  // namespace zelvar::testing
