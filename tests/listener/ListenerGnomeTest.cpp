@@ -15,6 +15,7 @@
 #include "ChildProgram.h"
 #include "Eventually.h"
 #include "HeadlessGnome.h"
+#include "ListenerRemarks.h"
 #include "OrdinaryUser.h"
 #include "TextLines.h"
 
@@ -47,6 +48,14 @@ std::string release(int code) {
 std::vector<std::string> tap(int code) {
     return {press(code), release(code)};
 }
+std::string sharpS(int count) {
+    std::string text;
+    for (int each = 0; each < count; ++each) {
+        text += "\u00DF";
+    }
+    return text;
+}
+
 const std::vector<std::string> kHotkey = {press(kCtrl), press(kAlt),   press(kS),
                                           release(kS),  release(kAlt), release(kCtrl)};
 
@@ -140,6 +149,99 @@ TEST_F(ListenerGnomeTest, TheHotkeyTypesSharpSBetweenTheLettersAroundIt) {
         << field_->output();
     EXPECT_TRUE(listener->running()) << listener->errors();
 }
+
+// Typed as one burst, as a fast typist's keys come.
+TEST_F(ListenerGnomeTest, AFastTypistsLettersKeepTheirPlaceAroundTheSharpS) {
+    const auto folder = session_.stateFolder("state");
+    auto listener = startListener("ctrl + alt + s", folder);
+    std::vector<std::string> burst = tap(kA);
+    burst.insert(burst.end(), kHotkey.begin(), kHotkey.end());
+    for (const std::string& event : tap(kB)) {
+        burst.push_back(event);
+    }
+    keys(burst);
+    EXPECT_TRUE(fieldReads("a\u00DF"
+                           "b"))
+        << field_->output() << listener->errors();
+}
+
+TEST_F(ListenerGnomeTest, TheKeyTappedAgainWithTheModifiersHeldTypesAgain) {
+    const auto folder = session_.stateFolder("state");
+    auto listener = startListener("ctrl + alt + s", folder);
+    keys({press(kCtrl), press(kAlt)});
+    for (int tapCount = 1; tapCount <= 3; ++tapCount) {
+        keys(tap(kS));
+        ASSERT_TRUE(fieldReads(sharpS(tapCount))) << field_->output();
+    }
+    keys({release(kAlt), release(kCtrl)});
+    keys(tap(kB));
+    EXPECT_TRUE(fieldReads(sharpS(3) + "b")) << field_->output();
+}
+
+// A newer listener of the same hotkey takes it over: the older one ends with status 0, and each
+// press types one ß.
+TEST_F(ListenerGnomeTest, ANewerListenerTakesTheHotkeyOver) {
+    const auto older = startListener("ctrl + alt + s", session_.stateFolder("older"));
+    const auto folder = session_.stateFolder("newer");
+    const auto newer = startListener("ctrl + alt + s", folder);
+    EXPECT_EQ(older->waitForExit(20s), std::optional<int>(0)) << older->errors();
+    keys(kHotkey);
+    ASSERT_TRUE(fieldReads("\u00DF")) << field_->output() << newer->errors();
+    keys(tap(kB));
+    EXPECT_TRUE(fieldReads("\u00DF"
+                           "b"))
+        << field_->output();
+    EXPECT_TRUE(newer->running()) << newer->errors();
+}
+
+// The extension lies where GNOME finds it, but is not turned on: the start ends with status 3 and
+// says how to turn it on, in the words the window shows.
+class ListenerGnomeWithoutTheExtension : public ListenerGnomeTest {
+protected:
+    ListenerGnomeWithoutTheExtension() : ListenerGnomeTest({"test-focus@zelvar.org"}) {}
+};
+
+TEST_F(ListenerGnomeWithoutTheExtension, TheStartSaysHowToTurnItOn) {
+    const auto folder = session_.stateFolder("state");
+    const auto listener = startListener("ctrl + alt + s", folder, false);
+    EXPECT_EQ(listener->waitForExit(20s), std::optional<int>(3));
+    EXPECT_EQ(countLines(listener->errors(),
+                         "quorvel: " + state::gnomeExtensionOffRemark("hotkey-legacy@zelvar.org")),
+              1)
+        << listener->errors();
+    EXPECT_FALSE(readFileIfPresent(folder / "assets" / "PID.txt").has_value());
+}
+
+struct RefusedHotkey {
+    const char* name;
+    const char* hotkey;
+    const char* line;
+};
+
+class ListenerGnomeRefusals : public ListenerGnomeTest,
+                              public ::testing::WithParamInterface<RefusedHotkey> {};
+
+// Hotkeys GNOME's accelerators cannot name end the start with status 4 and why; the running
+// listener and the state files stay as they were.
+TEST_P(ListenerGnomeRefusals, EndTheStartAndChangeNothing) {
+    const auto folder = session_.stateFolder("state");
+    const auto running = startListener("ctrl + alt + s", folder);
+    const auto pidBefore = readFileIfPresent(folder / "assets" / "PID.txt");
+    const auto refused = startListener(GetParam().hotkey, folder, false);
+    EXPECT_EQ(refused->waitForExit(20s), std::optional<int>(4));
+    EXPECT_NE(refused->errors().find(GetParam().line), std::string::npos) << refused->errors();
+    EXPECT_EQ(readFileIfPresent(folder / "assets" / "PID.txt"), pidBefore);
+    EXPECT_EQ(readFileIfPresent(folder / "assets" / "currentHotkey.txt"),
+              std::optional<std::string>("ctrl + alt + s"));
+    keys(kHotkey);
+    EXPECT_TRUE(fieldReads("\u00DF")) << field_->output() << running->errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hotkeys, ListenerGnomeRefusals,
+    ::testing::Values(RefusedHotkey{"ModifiersAlone", "ctrl + alt", "not modifiers alone"},
+                      RefusedHotkey{"TwoKeys", "ctrl + a + b", "not two keys besides them"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zelvar::testing
