@@ -3,15 +3,18 @@
 # session bus of its own; writes the bus's address to HOME/runtime/session-bus once it is up.
 # Run as root: GNOME Shell asks logind for a seat wherever /run/systemd/seats exists, so it gets
 # a mount namespace of its own with /run/systemd hidden, and a system bus of its own, where no
-# logind answers.
+# logind answers. The session lives in a process namespace of its own, so that everything it
+# started ends with it, however this script is ended.
 set -eu
 home=$1
 owner=$(stat -c %u "$home")
-exec unshare --mount --propagation private sh -c '
+exec unshare --mount --propagation private --pid --fork --kill-child sh -c '
     set -eu
     home=$1 owner=$2
     mount -t tmpfs -o mode=755 tmpfs /run/systemd
-    exec setpriv --reuid="$owner" --regid="$owner" --clear-groups -- env -i \
+    # This shell stays the namespace'"'"'s first process, which the end of this script ends: a
+    # process that changes its user would not be.
+    setpriv --reuid="$owner" --regid="$owner" --clear-groups -- env -i \
         HOME="$home" XDG_RUNTIME_DIR="$home/runtime" XDG_CONFIG_HOME="$home/config" \
         XDG_DATA_HOME="$home/data" XDG_DATA_DIRS="$ZELVAR_DATA_DIRS" \
         GSETTINGS_BACKEND=keyfile LANG=C.UTF-8 PATH=/usr/bin:/bin \
@@ -23,4 +26,5 @@ exec unshare --mount --propagation private sh -c '
             printf %s \"\$DBUS_SESSION_BUS_ADDRESS\" > \$XDG_RUNTIME_DIR/session-bus
             exec gnome-shell --headless --wayland --no-x11 --virtual-monitor 800x600
         "
+    exit $?
 ' sh "$home" "$owner"

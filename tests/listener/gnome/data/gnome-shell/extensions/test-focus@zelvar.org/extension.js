@@ -1,24 +1,37 @@
-// For the tests' headless GNOME sessions, where no one clicks: the overview that GNOME starts in
-// is left, and each new window gets the focus once it is shown.
+// For the tests' headless GNOME sessions, where no one clicks: the overview, which GNOME shows as
+// it starts, is left as soon as it is shown, and the newest window gets the focus once it is
+// shown and again once the overview has gone.
 /* exported init */
 const Main = imports.ui.main;
 
 class TestFocus {
     enable() {
-        this._shown = global.display.connect('window-created', (_display, window) => {
-            log(`test-focus: window created ${window.get_title()}`);
+        this._newest = null;
+        this._created = global.display.connect('window-created', (_display, window) => {
             const id = window.connect('shown', () => {
                 window.disconnect(id);
-                Main.overview.hide();
-                Main.activateWindow(window);
-                log(`test-focus: activated ${window.get_title()} ${window.has_focus()}`);
+                this._newest = window;
+                this._focusNewest();
             });
         });
+        this._overviewShown = Main.overview.connect('shown', () => Main.overview.hide());
+        this._overviewHidden = Main.overview.connect('hidden', () => this._focusNewest());
         Main.overview.hide();
     }
 
     disable() {
-        global.display.disconnect(this._shown);
+        global.display.disconnect(this._created);
+        Main.overview.disconnect(this._overviewShown);
+        Main.overview.disconnect(this._overviewHidden);
+    }
+
+    _focusNewest() {
+        if (Main.overview.visible) {
+            Main.overview.hide();
+            return;
+        }
+        if (this._newest)
+            Main.activateWindow(this._newest);
     }
 }
 
