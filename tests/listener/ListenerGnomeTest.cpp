@@ -27,9 +27,13 @@ using namespace std::chrono_literals;
 constexpr const char* kReady = "Listening for hotkey";
 constexpr const char* kService = "/org/zelvar/hotkey/Shell";
 constexpr const char* kInterface = "org.zelvar.hotkey.Shell";
-// Ours, and the tests' own that gives each new window the focus.
+// The tests' own, which gives each new window the focus, in both forms.
+const std::vector<std::string> kFocusExtensions = {"test-focus@zelvar.org",
+                                                   "test-focus-modules@zelvar.org"};
+// Ours, and the tests' own.
 const std::vector<std::string> kOurExtensions = {"hotkey-legacy@zelvar.org", "hotkey@zelvar.org",
-                                                 "test-focus@zelvar.org"};
+                                                 "test-focus@zelvar.org",
+                                                 "test-focus-modules@zelvar.org"};
 
 // Evdev key codes.
 constexpr int kBackspace = 14;
@@ -62,7 +66,7 @@ const std::vector<std::string> kHotkey = {press(kCtrl), press(kAlt),   press(kS)
 class ListenerGnomeTest : public ::testing::Test {
 protected:
     explicit ListenerGnomeTest(std::vector<std::string> extensions = kOurExtensions)
-        : session_({ZELVAR_GNOME_DATA_DIR, ZELVAR_GNOME_TEST_DIR "/data"}, extensions) {}
+        : session_({ZELVAR_GNOME_DATA_DIR, ZELVAR_GNOME_TEST_DATA_DIR}, extensions) {}
 
     void SetUp() override {
         field_ = session_.start({"/usr/bin/python3", ZELVAR_GNOME_TEST_DIR "/text_field.py"},
@@ -160,8 +164,9 @@ TEST_F(ListenerGnomeTest, AFastTypistsLettersKeepTheirPlaceAroundTheSharpS) {
         burst.push_back(event);
     }
     keys(burst);
-    EXPECT_TRUE(fieldReads("a\u00DF"
-                           "b"))
+    EXPECT_TRUE(
+        fieldReads("a\u00DF"
+                   "b"))
         << field_->output() << listener->errors();
 }
 
@@ -188,8 +193,9 @@ TEST_F(ListenerGnomeTest, ANewerListenerTakesTheHotkeyOver) {
     keys(kHotkey);
     ASSERT_TRUE(fieldReads("\u00DF")) << field_->output() << newer->errors();
     keys(tap(kB));
-    EXPECT_TRUE(fieldReads("\u00DF"
-                           "b"))
+    EXPECT_TRUE(
+        fieldReads("\u00DF"
+                   "b"))
         << field_->output();
     EXPECT_TRUE(newer->running()) << newer->errors();
 }
@@ -198,16 +204,17 @@ TEST_F(ListenerGnomeTest, ANewerListenerTakesTheHotkeyOver) {
 // says how to turn it on, in the words the window shows.
 class ListenerGnomeWithoutTheExtension : public ListenerGnomeTest {
 protected:
-    ListenerGnomeWithoutTheExtension() : ListenerGnomeTest({"test-focus@zelvar.org"}) {}
+    ListenerGnomeWithoutTheExtension() : ListenerGnomeTest(kFocusExtensions) {}
 };
 
 TEST_F(ListenerGnomeWithoutTheExtension, TheStartSaysHowToTurnItOn) {
     const auto folder = session_.stateFolder("state");
     const auto listener = startListener("ctrl + alt + s", folder, false);
     EXPECT_EQ(listener->waitForExit(20s), std::optional<int>(3));
-    EXPECT_EQ(countLines(listener->errors(),
-                         "quorvel: " + state::gnomeExtensionOffRemark("hotkey-legacy@zelvar.org")),
-              1)
+    // The form this GNOME loads: the legacy one before GNOME 45.
+    const std::string uuid =
+        session_.shellMajorVersion() < 45 ? "hotkey-legacy@zelvar.org" : "hotkey@zelvar.org";
+    EXPECT_EQ(countLines(listener->errors(), "quorvel: " + state::gnomeExtensionOffRemark(uuid)), 1)
         << listener->errors();
     EXPECT_FALSE(readFileIfPresent(folder / "assets" / "PID.txt").has_value());
 }

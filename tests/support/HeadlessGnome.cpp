@@ -1,5 +1,6 @@
 #include "HeadlessGnome.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -51,8 +52,22 @@ HeadlessGnome::HeadlessGnome(const std::vector<std::filesystem::path>& dataFolde
     for (const std::filesystem::path& folder : dataFolders) {
         dataDirs += folder.string() + ':';
     }
+    const char* root = std::getenv("ZELVAR_GNOME_ROOT");
+    std::vector<std::string> arguments = {home_.string()};
+    std::vector<std::string> version = {"/usr/bin/gnome-shell", "--version"};
+    if (root != nullptr && *root != '\0') {
+        arguments.push_back(root);
+        version.insert(version.begin(), {"/usr/sbin/chroot", root});
+    }
+    {
+        ChildProgram shell(version.front(), {version.begin() + 1, version.end()}, home_);
+        shell.waitForExit(30s);
+        const std::string text = shell.output();  // "GNOME Shell 43.9"
+        const auto digits = text.find_first_of("0123456789");
+        shellMajorVersion_ = digits == std::string::npos ? 0 : std::atoi(text.c_str() + digits);
+    }
     shell_ = std::make_unique<ChildProgram>(
-        ZELVAR_HEADLESS_GNOME, std::vector<std::string>{home_.string()}, home_,
+        ZELVAR_HEADLESS_GNOME, arguments, home_,
         ChildProgram::Environment{{"ZELVAR_DATA_DIRS", dataDirs + "/usr/local/share:/usr/share"}});
     const bool up = eventually(
         [&] {

@@ -14,7 +14,8 @@ namespace zelvar::testing {
 // GNOME Shell on Wayland without a screen, for an ordinary user, with a session bus, home and
 // runtime folder of its own (tests/listener/gnome/headless-gnome.sh). `extensions` are the uuids
 // of the extensions it is to load, found in each of `dataFolders`/gnome-shell/extensions as well
-// as where the system keeps them.
+// as where the system keeps them. Where ZELVAR_GNOME_ROOT names a newer Debian's tree, the shell
+// is that tree's; the session's other programs are always this machine's.
 class HeadlessGnome {
 public:
     HeadlessGnome(const std::vector<std::filesystem::path>& dataFolders,
@@ -38,6 +39,8 @@ public:
                 const std::string& interface) const;
 
     const std::filesystem::path& home() const { return home_; }
+    // 43 for GNOME Shell 43.9.
+    int shellMajorVersion() const { return shellMajorVersion_; }
     bool running() { return shell_->running(); }
     ChildProgram& shell() { return *shell_; }
 
@@ -49,6 +52,7 @@ private:
     std::string sessionBus_;
     std::string waylandSocket_;
     std::unique_ptr<ChildProgram> shell_;
+    int shellMajorVersion_ = 0;
 };
 
 }  // namespace zelvar::testing

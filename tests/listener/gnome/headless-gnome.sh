@@ -1,20 +1,37 @@
 #!/bin/sh
-# headless-gnome.sh HOME: GNOME Shell without a screen, for the user that owns HOME, with a
+# headless-gnome.sh HOME [ROOT]: GNOME Shell without a screen, for the user that owns HOME, with a
 # session bus of its own; writes the bus's address to HOME/runtime/session-bus once it is up.
+# With ROOT, the shell and its buses are those of the system tree there (a newer Debian's), and
+# see this machine's /tmp and data folders (ZELVAR_DATA_DIRS), where HOME and the extensions are.
 # Run as root: GNOME Shell asks logind for a seat wherever /run/systemd/seats exists, so it gets
 # a mount namespace of its own with /run/systemd hidden, and a system bus of its own, where no
 # logind answers. The session lives in a process namespace of its own, so that everything it
 # started ends with it, however this script is ended.
 set -eu
 home=$1
+root=${2:-}
 owner=$(stat -c %u "$home")
 exec unshare --mount --propagation private --pid --fork --kill-child sh -c '
     set -eu
-    home=$1 owner=$2
+    home=$1 owner=$2 root=$3
     mount -t tmpfs -o mode=755 tmpfs /run/systemd
+    if [ -n "$root" ]; then
+        mount -t proc proc "$root/proc"
+        mount --rbind /dev "$root/dev"
+        mount --rbind /sys "$root/sys"
+        mount --bind /tmp "$root/tmp"
+        for folder in $(echo "$ZELVAR_DATA_DIRS" | tr : " "); do
+            case $folder in /usr/*) continue ;; esac
+            mkdir -p "$root$folder"
+            mount --bind "$folder" "$root$folder"
+        done
+        in_root="chroot $root"
+    else
+        in_root=
+    fi
     # This shell stays the namespace'"'"'s first process, which the end of this script ends: a
     # process that changes its user would not be.
-    setpriv --reuid="$owner" --regid="$owner" --clear-groups -- env -i \
+    $in_root setpriv --reuid="$owner" --regid="$owner" --clear-groups -- env -i \
         HOME="$home" XDG_RUNTIME_DIR="$home/runtime" XDG_CONFIG_HOME="$home/config" \
         XDG_DATA_HOME="$home/data" XDG_DATA_DIRS="$ZELVAR_DATA_DIRS" \
         GSETTINGS_BACKEND=keyfile LANG=C.UTF-8 PATH=/usr/bin:/bin \
@@ -27,4 +44,4 @@ exec unshare --mount --propagation private --pid --fork --kill-child sh -c '
             exec gnome-shell --headless --wayland --no-x11 --virtual-monitor 800x600
         "
     exit $?
-' sh "$home" "$owner"
+' sh "$home" "$owner" "$root"

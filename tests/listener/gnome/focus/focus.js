@@ -1,9 +1,6 @@
 // For the tests' headless GNOME sessions, where no one clicks: the overview, which GNOME shows as
 // it starts, is left as soon as it is shown, and the newest window gets the focus once it is
 // shown and again once the overview has gone.
-/* exported init */
-const Main = imports.ui.main;
-
 class TestFocus {
     enable() {
         this._newest = null;
@@ -33,8 +30,4 @@ class TestFocus {
         if (this._newest)
             Main.activateWindow(this._newest);
     }
-}
-
-function init() {
-    return new TestFocus();
 }

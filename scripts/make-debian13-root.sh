@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Makes, once per machine, a Debian 13 tree with GNOME Shell 48 and D-Bus in it, where the GNOME
+# tests run the newer shell (the tests' other programs stay this machine's). It comes from the
+# Debian archive that this machine's apt already uses. Prints the tree's path on its last line.
+# Run as root (debootstrap); keeps the tree under /var/cache/zelvar-debian13.
+set -euo pipefail
+suite=trixie
+packages=(gnome-shell dbus dbus-daemon util-linux)
+key=$(printf '%s\n' "$suite" "${packages[@]}" | sha256sum | cut -c1-12)
+cache=/var/cache/zelvar-debian13/$suite-$key
+root=$cache/root
+if [ -f "$cache/done" ]; then
+    echo "$root"
+    exit 0
+fi
+
+# The archive of this machine's own Debian release, from its apt sources: a deb822 stanza or a
+# one-line entry for that release that is not the security archive's.
+release=$(. /etc/os-release && echo "$VERSION_CODENAME")
+archive=$(
+    {
+        for file in /etc/apt/sources.list.d/*.sources; do
+            if [ -f "$file" ]; then
+                awk -v release="$release" '
+                    function stanza() {
+                        if (uris != "" && types ~ /(^| )deb( |$)/ && suites ~ "(^| )" release "( |$)")
+                            print uris
+                        uris = suites = types = ""
+                    }
+                    /^[[:space:]]*$/ { stanza(); next }
+                    /^URIs:/ { uris = $2 }
+                    /^Types:/ { $1 = ""; types = $0 }
+                    /^Suites:/ { $1 = ""; suites = $0 }
+                    END { stanza() }' "$file"
+            fi
+        done
+        for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+            if [ -f "$file" ]; then
+                awk -v release="$release" '
+                    $1 == "deb" { i = 2; if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+                                  if ($(i + 1) == release) print $i }' "$file"
+            fi
+        done
+    } | grep -v -- '-security' | head -n 1
+)
+if [ -z "$archive" ]; then
+    echo "make-debian13-root: no Debian archive for $release in this machine's apt sources" >&2
+    exit 1
+fi
+
+rm -rf "$cache"
+mkdir -p "$cache"
+debootstrap --variant=minbase --include="$(IFS=,; echo "${packages[*]}")" \
+    "$suite" "$root.partial" "$archive" >"$cache/debootstrap.log" 2>&1 || {
+    tail -n 20 "$cache/debootstrap.log" >&2
+    exit 1
+}
+mv "$root.partial" "$root"
+touch "$cache/done"
+echo "$root"

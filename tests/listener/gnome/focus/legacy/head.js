@@ -1,0 +1,3 @@
+/* exported init */
+const Main = imports.ui.main;
+
