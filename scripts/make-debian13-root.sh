@@ -13,6 +13,14 @@ if [ -f "$cache/done" ]; then
     echo "$root"
     exit 0
 fi
+# One making at a time; a second run waits and then takes the first one's tree.
+mkdir -p "$cache"
+exec 9>"$cache.lock"
+flock 9
+if [ -f "$cache/done" ]; then
+    echo "$root"
+    exit 0
+fi
 
 # The archive of this machine's own Debian release, from its apt sources: a deb822 stanza or a
 # one-line entry for that release that is not the security archive's.
@@ -48,8 +56,7 @@ if [ -z "$archive" ]; then
     exit 1
 fi
 
-rm -rf "$cache"
-mkdir -p "$cache"
+rm -rf "$root.partial"
 debootstrap --variant=minbase --include="$(IFS=,; echo "${packages[*]}")" \
     "$suite" "$root.partial" "$archive" >"$cache/debootstrap.log" 2>&1 || {
     tail -n 20 "$cache/debootstrap.log" >&2

@@ -24,6 +24,13 @@ qt_report=$(mktemp)
 nice -n 19 "$root/scripts/build-windows-qt.sh" >"$qt_output" 2>"$qt_report" &
 qt_job=$!
 
+# A Debian 13 tree with GNOME Shell 48, where the GNOME tests run once more, is made once per
+# machine too (scripts/make-debian13-root.sh): in the background as well, mostly a download.
+debian13_output=$(mktemp)
+debian13_report=$(mktemp)
+nice -n 19 ionice -c3 "$root/scripts/make-debian13-root.sh" >"$debian13_output" 2>"$debian13_report" &
+debian13_job=$!
+
 # The Debian package (linted as it is made), which one of the end-to-end tests installs.
 "$root/scripts/package-linux.sh"
 package=$(ls -t "$root"/dist/zelvar-hotkey_*_amd64.deb | head -n1)
@@ -55,6 +62,16 @@ echo "== fuzz targets"
 ctest --test-dir "$root/build-fuzz" --output-on-failure -j"$jobs" || status=1
 echo "== unit, widget and end-to-end tests"
 ctest --test-dir "$root/build" -LE wine --output-on-failure -j"$jobs" || status=1
+
+echo "== GNOME 48 (Debian 13) tests"
+if wait "$debian13_job"; then
+    ZELVAR_GNOME_ROOT=$(tail -n 1 "$debian13_output") \
+        ctest --test-dir "$root/build" -L gnome --output-on-failure -j"$jobs" || status=1
+else
+    cat "$debian13_report" >&2
+    status=1
+fi
+rm -f "$debian13_output" "$debian13_report"
 
 echo "== Qt for Windows"
 if ! wait "$qt_job"; then

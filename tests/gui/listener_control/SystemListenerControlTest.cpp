@@ -26,13 +26,18 @@ QString fromState(const std::string& text) {
 }
 
 // A listener that writes its process id where the real one does, says `lines` on its error
-// output (each written as given, line breaks included) and waits to be ended.
-void writeStandIn(const QString& path, const QByteArray& lines) {
+// output (each written as given, line breaks included) and then runs `then`: by default, waits
+// to be ended.
+void writeStandIn(const QString& path, const QByteArray& lines,
+                  const QByteArray& then = "exec sleep 60") {
+    QFile said(path + ".lines");
+    QVERIFY(said.open(QIODevice::WriteOnly));
+    said.write(lines);
+    said.close();
     QFile script(path);
     QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nprintf %s \"$$\" > assets/PID.txt\nprintf '");
-    script.write(lines);
-    script.write("' >&2\nexec sleep 60\n");
+    script.write("#!/bin/sh\nprintf %s \"$$\" > assets/PID.txt\ncat '" +
+                 said.fileName().toLocal8Bit() + "' >&2\n" + then + "\n");
     script.close();
     QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
@@ -64,9 +69,9 @@ private slots:
         // A remark, a line of another kind, and a remark ended as Windows ends lines.
         writeStandIn(programs.filePath("quorvel"),
                      "quorvel: " + QByteArray::fromStdString(zelvar::state::kElevatedWindowRemark) +
-                         "\\nquorvel: Listening for hotkey\\n" + "quorvel: " +
-                         QByteArray::fromStdString(zelvar::state::kTypingRefusedRemark) + "\\r\\n" +
-                         "The window in front runs as administrator\\n");
+                         "\nquorvel: Listening for hotkey\n" + "quorvel: " +
+                         QByteArray::fromStdString(zelvar::state::kTypingRefusedRemark) + "\r\n" +
+                         "The window in front runs as administrator\n");
         qputenv("PATH", programs.path().toLocal8Bit() + ':' + savedPath_);
 
         StandInEnd end{folder};
@@ -79,6 +84,28 @@ private slots:
                                        fromState(zelvar::state::kElevatedWindowRemark),
                                        fromState(zelvar::state::kTypingRefusedRemark)}));
         QVERIFY(control.isRunning());
+    }
+
+    // On GNOME without its extension the listener ends with status 3 and says what is missing:
+    // those words are the notice, not the status's general reason.
+    void aStartThatSaysWhyItFailedIsToldInItsWords() {
+        StateFolder folder;
+        ScopedWorkingDirectory inside{folder.root()};
+        CapturedStdout output;
+        folder.write("currentHotkey.txt", "ctrl + alt + s");
+        QTemporaryDir programs;
+        const std::string remark =
+            zelvar::state::gnomeExtensionOffRemark(zelvar::state::kGnomeExtensionUuid);
+        writeStandIn(programs.filePath("quorvel"),
+                     "quorvel: " + QByteArray::fromStdString(remark) + "\n", "exit 3");
+        qputenv("PATH", programs.path().toLocal8Bit() + ':' + savedPath_);
+
+        SystemListenerControl control;
+        QStringList notices;
+        connect(&control, &ListenerControl::notice, [&](const QString& text) { notices << text; });
+        control.toggle();
+        QTRY_VERIFY_WITH_TIMEOUT(!control.isRunning(), 10000);
+        QCOMPARE(notices, (QStringList{ListenerControl::kStartedNotice, fromState(remark)}));
     }
 
 private:
