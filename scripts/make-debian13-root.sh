@@ -5,7 +5,8 @@
 # Run as root (debootstrap); keeps the tree under /var/cache/zelvar-debian13.
 set -euo pipefail
 suite=trixie
-packages=(gnome-shell dbus dbus-daemon util-linux)
+# debootstrap takes no alternatives: the providers of logind and of the session bus are named.
+packages=(gnome-shell dbus dbus-daemon dbus-user-session libpam-systemd util-linux)
 key=$(printf '%s\n' "$suite" "${packages[@]}" | sha256sum | cut -c1-12)
 cache=/var/cache/zelvar-debian13/$suite-$key
 root=$cache/root
@@ -56,8 +57,12 @@ if [ -z "$archive" ]; then
     exit 1
 fi
 
+# The packages downloaded are kept beside the tree, so that a making cut short starts again
+# without them.
 rm -rf "$root.partial"
-debootstrap --variant=minbase --include="$(IFS=,; echo "${packages[*]}")" \
+mkdir -p "$cache/packages"
+debootstrap --variant=minbase --cache-dir="$cache/packages" \
+    --include="$(IFS=,; echo "${packages[*]}")" \
     "$suite" "$root.partial" "$archive" >"$cache/debootstrap.log" 2>&1 || {
     tail -n 20 "$cache/debootstrap.log" >&2
     exit 1
