@@ -14,7 +14,7 @@ const kInterface = `
     <method name="Tell"><arg type="s" direction="in" name="message"/></method>
     <method name="Type">
       <arg type="s" direction="in" name="text"/>
-      <arg type="b" direction="out" name="typed"/>
+      <arg type="s" direction="out" name="outcome"/>
     </method>
     <signal name="Pressed"><arg type="s" name="accelerator"/></signal>
     <signal name="Told"><arg type="s" name="message"/></signal>
@@ -83,14 +83,18 @@ class HotkeyService {
         this._exported.emit_signal('Told', new GLib.Variant('(s)', [message]));
     }
 
-    // Into the focused text field; false when the focus takes no text this way (an X11 window
-    // through XWayland, or no field at all).
+    // Into the focused text field: "typed"; "x11" when an X11 window has the focus, which takes
+    // keys only through XWayland; "none" when nothing takes text.
     Type(text) {
         const input = Main.inputMethod;
-        if (!input || !input.currentFocus)
-            return false;
-        input.commit(text);
-        return true;
+        if (input && input.currentFocus) {
+            input.commit(text);
+            return 'typed';
+        }
+        const window = global.display.focus_window;
+        if (window && window.get_client_type() === Meta.WindowClientType.X11)
+            return 'x11';
+        return 'none';
     }
 
     _own(accelerator, binding, owner) {

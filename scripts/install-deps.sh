@@ -6,7 +6,7 @@ packages=(
     libgtest-dev
     libx11-dev libx11-xcb-dev libxcb-xinput-dev libxtst-dev libxres-dev libxi-dev libxkbcommon-dev
     nlohmann-json3-dev libwayland-dev libwayland-bin libsystemd-dev
-    gnome-shell gir1.2-gtk-4.0 python3-gi dbus debootstrap
+    gnome-shell xwayland gir1.2-gtk-4.0 python3-gi dbus debootstrap
     sway wtype wev qt6-wayland
     qt6-base-dev fonts-dejavu-core
     procps zip xvfb x11-xkb-utils xkb-data openbox imagemagick

@@ -6,7 +6,7 @@
 set -euo pipefail
 suite=trixie
 # debootstrap takes no alternatives: the providers of logind and of the session bus are named.
-packages=(gnome-shell dbus dbus-daemon dbus-user-session libpam-systemd util-linux)
+packages=(gnome-shell xwayland dbus dbus-daemon dbus-user-session libpam-systemd util-linux)
 key=$(printf '%s\n' "$suite" "${packages[@]}" | sha256sum | cut -c1-12)
 cache=/var/cache/zelvar-debian13/$suite-$key
 root=$cache/root

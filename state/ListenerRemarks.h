@@ -15,8 +15,7 @@ inline const std::string kTypingRefusedRemark =
     "Windows did not let the listener type into the window in front: if its program runs as "
     "administrator, run the listener as administrator to type there.";
 inline const std::string kNoShellFieldRemark =
-    "The window in front takes no text from GNOME Shell: on GNOME, \u00DF goes into the text "
-    "fields of Wayland windows, not into X11 windows.";
+    "GNOME Shell found no text field in the window in front to type \u00DF into.";
 
 // Why the listener cannot start on GNOME on Wayland, where it needs the extension.
 inline const std::string kGnomeExtensionMissingRemark =

@@ -24,8 +24,10 @@ bool readable(const pollfd& polled) {
 
 }  // namespace
 
-GnomeKeyboardLayer::GnomeKeyboardLayer(ReportLines& reports)
-    : reports_(reports), processId_(currentProcessIdText()) {}
+GnomeKeyboardLayer::GnomeKeyboardLayer(std::u32string typedCharacters, ReportLines& reports)
+    : typedCharacters_(std::move(typedCharacters)),
+      reports_(reports),
+      processId_(currentProcessIdText()) {}
 
 GnomeKeyboardLayer::~GnomeKeyboardLayer() {
     release();
@@ -168,8 +170,19 @@ std::optional<KeyboardWake> GnomeKeyboardLayer::act(const ListenerHandover::Step
     return step.wake;
 }
 
+// Through the shell into a Wayland window's text field; an X11 window's keys come through
+// XWayland, where the listener types as on X11.
 void GnomeKeyboardLayer::typeText(std::u32string_view text) {
-    if (!bus_->type(state::encodeUtf8(text)) && !saidNoField_) {
+    const GnomeShellBus::Typed typed = bus_->type(state::encodeUtf8(text));
+    const char* display = std::getenv("DISPLAY");
+    if (typed == GnomeShellBus::Typed::X11Window && display != nullptr && *display != '\0') {
+        if (!x11Typer_) {
+            x11Typer_ = std::make_unique<X11WindowTyper>(display, typedCharacters_);
+        }
+        x11Typer_->type(text);
+        return;
+    }
+    if (typed != GnomeShellBus::Typed::Typed && !saidNoField_) {
         saidNoField_ = true;
         reports_.line(state::kListenerLinePrefix + state::kNoShellFieldRemark);
     }

@@ -105,16 +105,23 @@ void GnomeShellBus::tell(const std::string& message) {
     call("Tell", message.c_str(), nullptr);
 }
 
-bool GnomeShellBus::type(const std::string& utf8) {
+GnomeShellBus::Typed GnomeShellBus::type(const std::string& utf8) {
     sd_bus_message* reply = nullptr;
     call("Type", utf8.c_str(), &reply);
-    int typed = 0;
-    const int result = sd_bus_message_read(reply, "b", &typed);
+    const char* outcome = nullptr;
+    const int result = sd_bus_message_read(reply, "s", &outcome);
+    const std::string answer = result >= 0 && outcome != nullptr ? outcome : "";
     sd_bus_message_unref(reply);
-    if (result < 0) {
-        throw ListenerFailure(kTypingFailure, "the GNOME Shell extension's answer is unreadable");
+    if (answer == "typed") {
+        return Typed::Typed;
     }
-    return typed != 0;
+    if (answer == "x11") {
+        return Typed::X11Window;
+    }
+    if (answer == "none") {
+        return Typed::Nowhere;
+    }
+    throw ListenerFailure(kTypingFailure, "the GNOME Shell extension's answer is unreadable");
 }
 
 std::optional<int> GnomeShellBus::extensionState(const std::string& uuid) {

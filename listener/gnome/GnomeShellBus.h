@@ -33,8 +33,9 @@ public:
     void bind(const std::string& accelerator);
     void unbind(const std::string& accelerator);
     void tell(const std::string& message);
-    // False when the focus takes no text through the shell (an X11 window, or none).
-    bool type(const std::string& utf8);
+    enum class Typed { Typed, X11Window, Nowhere };
+    // Into the focused text field, or where the focus is that the shell could not type into.
+    Typed type(const std::string& utf8);
 
     // What GNOME Shell says of the extension `uuid` (its ExtensionState); none when it knows no
     // such extension or does not answer.

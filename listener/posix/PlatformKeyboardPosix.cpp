@@ -18,7 +18,7 @@ std::unique_ptr<KeyboardLayer> makePlatformKeyboard(std::u32string typedCharacte
                                                    std::move(typedCharacters));
     }
     if (state::isGnomeWaylandSession()) {
-        return std::make_unique<GnomeKeyboardLayer>(reports);
+        return std::make_unique<GnomeKeyboardLayer>(typedCharacters, reports);
     }
     return std::make_unique<X11KeyboardLayer>(std::move(typedCharacters), diagnostics, reports);
 }

@@ -65,12 +65,24 @@ const std::vector<std::string> kHotkey = {press(kCtrl), press(kAlt),   press(kS)
 
 class ListenerGnomeTest : public ::testing::Test {
 protected:
-    explicit ListenerGnomeTest(std::vector<std::string> extensions = kOurExtensions)
-        : session_({ZELVAR_GNOME_DATA_DIR, ZELVAR_GNOME_TEST_DATA_DIR}, extensions) {}
+    // `fieldOnX11`: the text field is an X11 window, through XWayland.
+    explicit ListenerGnomeTest(std::vector<std::string> extensions = kOurExtensions,
+                               bool fieldOnX11 = false)
+        : session_({ZELVAR_GNOME_DATA_DIR, ZELVAR_GNOME_TEST_DATA_DIR}, extensions),
+          fieldOnX11_(fieldOnX11) {}
 
     void SetUp() override {
+        std::vector<std::string> backend;
+        if (fieldOnX11_) {
+            ASSERT_TRUE(eventually(
+                [&] {
+                    return std::filesystem::exists(session_.home() / "runtime" / "x11-display");
+                },
+                30s));
+            backend.push_back("GDK_BACKEND=x11");
+        }
         field_ = session_.start({"/usr/bin/python3", ZELVAR_GNOME_TEST_DIR "/text_field.py"},
-                                session_.home());
+                                session_.home(), backend);
         const std::filesystem::path fifo = session_.home() / "keys";
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         ASSERT_TRUE(giveToOrdinaryUser(fifo));
@@ -131,6 +143,7 @@ protected:
     long fieldChanges() const { return lineCount(field_->output()); }
 
     HeadlessGnome session_;
+    bool fieldOnX11_;
     std::unique_ptr<ChildProgram> field_;
     std::unique_ptr<ChildProgram> keyboard_;
     std::ofstream keys_;
@@ -198,6 +211,30 @@ TEST_F(ListenerGnomeTest, ANewerListenerTakesTheHotkeyOver) {
                    "b"))
         << field_->output();
     EXPECT_TRUE(newer->running()) << newer->errors();
+}
+
+// An X11 window takes keys only through XWayland: there the listener types as on X11, with the
+// hotkey's modifiers let go around the ß and held again after it.
+class ListenerGnomeX11Window : public ListenerGnomeTest {
+protected:
+    ListenerGnomeX11Window() : ListenerGnomeTest(kOurExtensions, true) {}
+};
+
+TEST_F(ListenerGnomeX11Window, TheSharpSGoesInBetweenTheLetters) {
+    const auto folder = session_.stateFolder("state");
+    auto listener = startListener("ctrl + alt + s", folder);
+    keys(tap(kA));
+    ASSERT_TRUE(fieldReads("a")) << field_->output();
+    keys({press(kCtrl), press(kAlt)});
+    keys(tap(kS));
+    ASSERT_TRUE(fieldReads("a\u00DF")) << field_->output() << listener->errors();
+    keys(tap(kS));
+    ASSERT_TRUE(fieldReads("a" + sharpS(2))) << field_->output() << listener->errors();
+    keys({release(kAlt), release(kCtrl)});
+    keys(tap(kB));
+    EXPECT_TRUE(fieldReads("a" + sharpS(2) + "b")) << field_->output();
+    EXPECT_EQ(listener->errors().find(state::kNoShellFieldRemark), std::string::npos)
+        << listener->errors();
 }
 
 // The extension lies where GNOME finds it, but is not turned on: the start ends with status 3 and

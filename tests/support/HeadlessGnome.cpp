@@ -93,20 +93,29 @@ HeadlessGnome::~HeadlessGnome() {
     std::filesystem::remove_all(home_, ignored);
 }
 
-std::vector<std::string> HeadlessGnome::userCommand(const std::vector<std::string>& command) const {
-    return asOrdinaryUser(
-        {
-            "HOME=" + home_.string(),
-            "XDG_RUNTIME_DIR=" + runtime_.string(),
-            "DBUS_SESSION_BUS_ADDRESS=" + sessionBus_,
-            "WAYLAND_DISPLAY=" + waylandSocket_,
-            "XDG_SESSION_TYPE=wayland",
-            "XDG_CURRENT_DESKTOP=GNOME",
-            "GDK_BACKEND=wayland",
-            "LANG=C.UTF-8",
-            "PATH=/usr/bin:/bin",
-        },
-        command);
+std::vector<std::string> HeadlessGnome::userCommand(
+    const std::vector<std::string>& command,
+    const std::vector<std::string>& extraEnvironment) const {
+    std::vector<std::string> environment = {
+        "HOME=" + home_.string(),
+        "XDG_RUNTIME_DIR=" + runtime_.string(),
+        "DBUS_SESSION_BUS_ADDRESS=" + sessionBus_,
+        "WAYLAND_DISPLAY=" + waylandSocket_,
+        "XDG_SESSION_TYPE=wayland",
+        "XDG_CURRENT_DESKTOP=GNOME",
+        "GDK_BACKEND=wayland",
+        "LANG=C.UTF-8",
+        "PATH=/usr/bin:/bin",
+    };
+    // The shell names its XWayland's display as it starts it.
+    if (const auto display = readFileIfPresent(runtime_ / "x11-display")) {
+        environment.push_back("DISPLAY=" + *display);
+        if (const auto authority = readFileIfPresent(runtime_ / "x11-authority")) {
+            environment.push_back("XAUTHORITY=" + *authority);
+        }
+    }
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    return asOrdinaryUser(environment, command);
 }
 
 std::filesystem::path HeadlessGnome::stateFolder(const std::string& name) const {
@@ -118,8 +127,9 @@ std::filesystem::path HeadlessGnome::stateFolder(const std::string& name) const 
 }
 
 std::unique_ptr<ChildProgram> HeadlessGnome::start(
-    const std::vector<std::string>& command, const std::filesystem::path& workingDirectory) const {
-    const std::vector<std::string> full = userCommand(command);
+    const std::vector<std::string>& command, const std::filesystem::path& workingDirectory,
+    const std::vector<std::string>& extraEnvironment) const {
+    const std::vector<std::string> full = userCommand(command, extraEnvironment);
     return std::make_unique<ChildProgram>(
         full.front(), std::vector<std::string>(full.begin() + 1, full.end()), workingDirectory);
 }

@@ -27,9 +27,11 @@ public:
     // A new folder in the session's home, the user's own, with an empty state folder in it.
     std::filesystem::path stateFolder(const std::string& name) const;
 
-    // A program run as the session's user, in the session.
-    std::unique_ptr<ChildProgram> start(const std::vector<std::string>& command,
-                                        const std::filesystem::path& workingDirectory) const;
+    // A program run as the session's user, in the session ("NAME=value" each in
+    // `extraEnvironment`, last). Its X11 programs reach the session's XWayland once that is up.
+    std::unique_ptr<ChildProgram> start(
+        const std::vector<std::string>& command, const std::filesystem::path& workingDirectory,
+        const std::vector<std::string>& extraEnvironment = {}) const;
     std::optional<int> run(const std::vector<std::string>& command,
                            std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
 
@@ -45,7 +47,8 @@ public:
     ChildProgram& shell() { return *shell_; }
 
 private:
-    std::vector<std::string> userCommand(const std::vector<std::string>& command) const;
+    std::vector<std::string> userCommand(const std::vector<std::string>& command,
+                                         const std::vector<std::string>& extraEnvironment) const;
 
     std::filesystem::path home_;
     std::filesystem::path runtime_;

@@ -41,7 +41,7 @@ exec unshare --mount --propagation private --pid --fork --kill-child sh -c '
                 --address=unix:path=\$XDG_RUNTIME_DIR/system-bus
             export DBUS_SYSTEM_BUS_ADDRESS=unix:path=\$XDG_RUNTIME_DIR/system-bus
             printf %s \"\$DBUS_SESSION_BUS_ADDRESS\" > \$XDG_RUNTIME_DIR/session-bus
-            exec gnome-shell --headless --wayland --no-x11 --virtual-monitor 800x600
+            exec gnome-shell --headless --wayland --virtual-monitor 800x600
         "
     exit $?
 ' sh "$home" "$owner" "$root"

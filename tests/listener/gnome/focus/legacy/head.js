@@ -1,3 +1,4 @@
 /* exported init */
+const {GLib} = imports.gi;
 const Main = imports.ui.main;
 
