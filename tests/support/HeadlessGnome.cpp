@@ -25,7 +25,8 @@ void ownByUser(const std::filesystem::path& path) {
 HeadlessGnome::HeadlessGnome(const std::vector<std::filesystem::path>& dataFolders,
                              const std::vector<std::string>& extensions) {
     std::random_device random;
-    home_ = std::filesystem::temp_directory_path() / ("zelvar-gnome-" + std::to_string(random()));
+    // Not in /tmp, which the session gets a folder of its own for.
+    home_ = std::filesystem::path("/var/tmp") / ("zelvar-gnome-" + std::to_string(random()));
     runtime_ = home_ / "runtime";
     const std::filesystem::path settings = home_ / "config" / "glib-2.0" / "settings";
     std::filesystem::create_directories(runtime_);
@@ -42,6 +43,19 @@ HeadlessGnome::HeadlessGnome(const std::vector<std::filesystem::path>& dataFolde
             keyfile << (index > 0 ? ", '" : "'") << extensions[index] << "'";
         }
         keyfile << "]\ndisable-user-extensions=false\nwelcome-dialog-last-shown-version='999'\n";
+    }
+    // The session bus, where the programs outside the session's /tmp reach it.
+    {
+        std::ofstream config(home_ / "session-bus.conf");
+        config << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                  "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                  "<busconfig>\n  <type>session</type>\n  <keep_umask/>\n"
+               << "  <listen>unix:path=" << (runtime_ / "bus").string() << "</listen>\n"
+               << "  <auth>EXTERNAL</auth>\n  <standard_session_servicedirs/>\n"
+                  "  <policy context=\"default\">\n"
+                  "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                  "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n"
+                  "  </policy>\n</busconfig>\n";
     }
     for (const auto& entry : std::filesystem::recursive_directory_iterator(home_)) {
         ownByUser(entry.path());

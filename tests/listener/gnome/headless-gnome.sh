@@ -1,12 +1,15 @@
 #!/bin/sh
 # headless-gnome.sh HOME [ROOT]: GNOME Shell without a screen, for the user that owns HOME, with a
-# session bus of its own; writes the bus's address to HOME/runtime/session-bus once it is up.
-# With ROOT, the shell and its buses are those of the system tree there (a newer Debian's), and
-# see this machine's /tmp and data folders (ZELVAR_DATA_DIRS), where HOME and the extensions are.
+# session bus of its own at HOME/runtime/bus; writes the bus's address to HOME/runtime/session-bus
+# once it is up. With ROOT, the shell and its buses are those of the system tree there (a newer
+# Debian's), and see HOME and this machine's data folders (ZELVAR_DATA_DIRS), where the
+# extensions are.
 # Run as root: GNOME Shell asks logind for a seat wherever /run/systemd/seats exists, so it gets
 # a mount namespace of its own with /run/systemd hidden, and a system bus of its own, where no
 # logind answers. The session lives in a process namespace of its own, so that everything it
-# started ends with it, however this script is ended.
+# started ends with it, however this script is ended, and gets a /tmp of its own: its XWayland
+# finds a free X display there whatever locks other X servers left (X11 programs outside reach
+# it by its abstract socket).
 set -eu
 home=$1
 root=${2:-}
@@ -15,11 +18,16 @@ exec unshare --mount --propagation private --pid --fork --kill-child sh -c '
     set -eu
     home=$1 owner=$2 root=$3
     mount -t tmpfs -o mode=755 tmpfs /run/systemd
+    mount -t tmpfs -o mode=1777 tmpfs /tmp
+    mkdir -m 1777 /tmp/.X11-unix
     if [ -n "$root" ]; then
         mount -t proc proc "$root/proc"
         mount --rbind /dev "$root/dev"
         mount --rbind /sys "$root/sys"
-        mount --bind /tmp "$root/tmp"
+        mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+        mkdir -m 1777 "$root/tmp/.X11-unix"
+        mkdir -p "$root$home"
+        mount --bind "$home" "$root$home"
         for folder in $(echo "$ZELVAR_DATA_DIRS" | tr : " "); do
             case $folder in /usr/*) continue ;; esac
             mkdir -p "$root$folder"
@@ -35,7 +43,7 @@ exec unshare --mount --propagation private --pid --fork --kill-child sh -c '
         HOME="$home" XDG_RUNTIME_DIR="$home/runtime" XDG_CONFIG_HOME="$home/config" \
         XDG_DATA_HOME="$home/data" XDG_DATA_DIRS="$ZELVAR_DATA_DIRS" \
         GSETTINGS_BACKEND=keyfile LANG=C.UTF-8 PATH=/usr/bin:/bin \
-        dbus-run-session -- sh -c "
+        dbus-run-session --config-file="$home/session-bus.conf" -- sh -c "
             set -eu
             dbus-daemon --session --fork --nopidfile \
                 --address=unix:path=\$XDG_RUNTIME_DIR/system-bus
