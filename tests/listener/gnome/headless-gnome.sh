@@ -18,8 +18,24 @@ exec unshare --mount --propagation private --pid --fork --kill-child sh -c '
     set -eu
     home=$1 owner=$2 root=$3
     mount -t tmpfs -o mode=755 tmpfs /run/systemd
+    # The data folders (a build tree may lie in /tmp) are kept aside and put back into the new /tmp.
+    data_folders=$(echo "$ZELVAR_DATA_DIRS" | tr : " ")
+    kept=0
+    for folder in $data_folders; do
+        case $folder in /tmp/*) ;; *) continue ;; esac
+        kept=$((kept + 1))
+        mkdir -p "/run/systemd/kept/$kept"
+        mount --bind "$folder" "/run/systemd/kept/$kept"
+    done
     mount -t tmpfs -o mode=1777 tmpfs /tmp
     mkdir -m 1777 /tmp/.X11-unix
+    kept=0
+    for folder in $data_folders; do
+        case $folder in /tmp/*) ;; *) continue ;; esac
+        kept=$((kept + 1))
+        mkdir -p "$folder"
+        mount --move "/run/systemd/kept/$kept" "$folder"
+    done
     if [ -n "$root" ]; then
         mount -t proc proc "$root/proc"
         mount --rbind /dev "$root/dev"
@@ -28,7 +44,7 @@ exec unshare --mount --propagation private --pid --fork --kill-child sh -c '
         mkdir -m 1777 "$root/tmp/.X11-unix"
         mkdir -p "$root$home"
         mount --bind "$home" "$root$home"
-        for folder in $(echo "$ZELVAR_DATA_DIRS" | tr : " "); do
+        for folder in $data_folders; do
             case $folder in /usr/*) continue ;; esac
             mkdir -p "$root$folder"
             mount --bind "$folder" "$root$folder"
