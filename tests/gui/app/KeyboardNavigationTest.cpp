@@ -51,7 +51,9 @@ struct Page {
         QObject::connect(&subject->notices(), &zelvar::gui::NoticeHost::noticeShown,
                          [this](const QString& message) { notices << message; });
         subject->window->activateWindow();
-        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(subject->window.get());
+        // Generous: under Wine beside the other window tests, activation can take seconds.
+        [[maybe_unused]] const bool active =
+            QTest::qWaitForWindowActive(subject->window.get(), 30000);
     }
     ~Page() {
         subject.reset();
