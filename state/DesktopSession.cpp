@@ -1,8 +1,21 @@
 #include "DesktopSession.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace zelvar::state {
+
+std::vector<std::string_view> colonSeparated(std::string_view list) {
+    std::vector<std::string_view> entries;
+    while (!list.empty()) {
+        const std::size_t end = list.find(':');
+        if (end != 0) {
+            entries.push_back(list.substr(0, end));
+        }
+        list = end == std::string_view::npos ? std::string_view() : list.substr(end + 1);
+    }
+    return entries;
+}
 
 bool isWaylandSession(const EnvironmentLookup& environment) {
     const char* socket = environment("WAYLAND_DISPLAY");
@@ -21,16 +34,8 @@ bool isGnomeWaylandSession(const EnvironmentLookup& environment) {
     if (desktops == nullptr || !isWaylandSession(environment) || isSwaySession(environment)) {
         return false;
     }
-    // A list, such as "ubuntu:GNOME".
-    std::string_view rest = desktops;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find(':');
-        if (rest.substr(0, end) == "GNOME") {
-            return true;
-        }
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    }
-    return false;
+    const std::vector<std::string_view> names = colonSeparated(desktops);
+    return std::find(names.begin(), names.end(), "GNOME") != names.end();
 }
 
 bool reachesOnlyX11Windows(const EnvironmentLookup& environment) {

@@ -3,11 +3,17 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zelvar::state {
 
 // The environment as the programs read it: the value of a variable, or none.
 using EnvironmentLookup = std::function<const char*(const char*)>;
+
+// The entries of a colon-separated list of the environment's ("ubuntu:GNOME", XDG_DATA_DIRS),
+// empty ones left out.
+std::vector<std::string_view> colonSeparated(std::string_view list);
 
 // Whether the desktop session is a Wayland one (its compositor's socket is named, or the login
 // manager says so). X11 programs there run through XWayland: they see keys only while an X11

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "CurrentProcess.h"
+#include "DesktopSession.h"
 #include "GnomeAccelerators.h"
 #include "GnomeExtensionDiagnosis.h"
 #include "HotkeyCombination.h"
@@ -64,14 +65,9 @@ std::vector<GnomeExtensionForm> GnomeKeyboardLayer::extensionForms() {
         dataFolders.push_back(std::filesystem::path(user) / ".local" / "share");
     }
     const char* system = std::getenv("XDG_DATA_DIRS");
-    std::string_view rest =
-        system != nullptr && *system != '\0' ? system : "/usr/local/share:/usr/share";
-    while (!rest.empty()) {
-        const std::size_t end = rest.find(':');
-        if (end != 0) {
-            dataFolders.emplace_back(std::string(rest.substr(0, end)));
-        }
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    for (const std::string_view folder : state::colonSeparated(
+             system != nullptr && *system != '\0' ? system : "/usr/local/share:/usr/share")) {
+        dataFolders.emplace_back(std::string(folder));
     }
     std::vector<GnomeExtensionForm> forms;
     for (const std::string& uuid : {state::kGnomeExtensionUuid, state::kGnomeLegacyExtensionUuid}) {
