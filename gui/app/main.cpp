@@ -15,26 +15,70 @@
 #include "app/ZelvarHotkeyApp.h"
 #include "common/AfterFirstPaint.h"
 #include "common/StateFileTasks.h"
+#include "listener_control/ListenerAtLogin.h"
 
 using namespace zelvar::gui;
 
-int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationVersion(QStringLiteral(ZELVAR_VERSION));
+namespace {
 
-    QCommandLineParser options;
+const QCommandLineOption kUserStateFolder(
+    QStringLiteral("user-state-folder"),
+    QStringLiteral("Keep the state in the user's own folder (%1), made on first start, "
+                   "instead of in the working directory.")
+        .arg(UserStateFolder::path()));
+const QCommandLineOption kListenerAtLogin(
+    ListenerAtLogin::kOption,
+    QStringLiteral("Start the listener of the start-at-login entry's folder with the hotkey "
+                   "stored there, and end (what the entry runs at login). Opens no window."));
+
+void readOptions(QCommandLineParser& options, const QCoreApplication& application) {
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZELVAR_VERSION));
     options.setApplicationDescription(QStringLiteral(
         "Type \u00df anywhere on the desktop with a keyboard shortcut of your own."));
     options.addHelpOption();
     options.addVersionOption();
-    const QCommandLineOption userStateFolder(
-        QStringLiteral("user-state-folder"),
-        QStringLiteral("Keep the state in the user's own folder (%1), made on first start, "
-                       "instead of in the working directory.")
-            .arg(UserStateFolder::path()));
-    options.addOption(userStateFolder);
+    options.addOption(kUserStateFolder);
+    options.addOption(kListenerAtLogin);
     options.process(application);
-    if (options.isSet(userStateFolder)) {
+}
+
+// Before anything of the window: at login there may be no display yet.
+bool asksForListenerAtLogin(int argc, char* argv[]) {
+    const QByteArray option = "--" + ListenerAtLogin::kOption.toLatin1();
+    for (int index = 1; index < argc; ++index) {
+        if (option == argv[index]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int startListenerAtLogin(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    QCommandLineParser options;
+    readOptions(options, application);
+    QString error;
+    ListenerAtLogin::run(error);
+    if (!error.isEmpty()) {
+        if (!error.endsWith(u'.')) {
+            error += u'.';
+        }
+        qCritical("Zelvar Hotkey could not start the listener: %s", qUtf8Printable(error));
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (asksForListenerAtLogin(argc, argv)) {
+        return startListenerAtLogin(argc, argv);
+    }
+    QApplication application(argc, argv);
+    QCommandLineParser options;
+    readOptions(options, application);
+    if (options.isSet(kUserStateFolder)) {
         QString error;
         if (!UserStateFolder::enter(&error)) {
             const QString message = QStringLiteral("Zelvar Hotkey could not start: %1.").arg(error);

@@ -132,6 +132,15 @@ std::optional<QStringList> execWords(const QString& exec) {
 
 }  // namespace
 
+bool launchersReadAlike(const QString& word) {
+    for (const QChar c : word) {
+        if (isQuotedEscape(c) || c == u'%' || c.category() == QChar::Other_Control) {
+            return false;
+        }
+    }
+    return !word.isEmpty();
+}
+
 QString desktopEntryText(const LoginStartEntry& entry, const QString& name,
                          const QString& comment) {
     QStringList exec{quotedArgument(entry.program)};
@@ -145,16 +154,17 @@ QString desktopEntryText(const LoginStartEntry& entry, const QString& name,
                "Comment=%2\n"
                "TryExec=%3\n"
                "Exec=%4\n"
-               "Path=%5\n"
+               "%5=%6\n"
                "Terminal=false\n")
         .arg(escapedValue(name), escapedValue(comment), escapedValue(entry.program),
-             escapedValue(exec.join(u' ')), escapedValue(entry.workingDirectory));
+             escapedValue(exec.join(u' ')), kFolderKey, escapedValue(entry.workingDirectory));
 }
 
 std::optional<LoginStartEntry> readDesktopEntryText(const QString& text) {
     bool inMainGroup = false;
     std::optional<QString> exec;
     QString path;
+    std::optional<QString> folder;
     bool hidden = false;
     for (const QString& rawLine : text.split(u'\n')) {
         const QString line = rawLine.trimmed();
@@ -175,6 +185,8 @@ std::optional<LoginStartEntry> readDesktopEntryText(const QString& text) {
             exec = value;
         } else if (key == QStringLiteral("Path")) {
             path = value;
+        } else if (key == kFolderKey) {
+            folder = value;
         } else if (key == QStringLiteral("Hidden") ||
                    key == QStringLiteral("X-GNOME-Autostart-enabled")) {
             const bool isTrue = value == QStringLiteral("true");
@@ -191,7 +203,7 @@ std::optional<LoginStartEntry> readDesktopEntryText(const QString& text) {
     LoginStartEntry entry;
     entry.program = words->takeFirst();
     entry.arguments = *words;
-    entry.workingDirectory = path;
+    entry.workingDirectory = folder.value_or(path);
     return entry;
 }
 

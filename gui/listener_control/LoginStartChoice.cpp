@@ -10,6 +10,7 @@
 #include "common/StateFileTasks.h"
 #include "common/Theme.h"
 #include "common/TitleBarIcons.h"
+#include "listener_control/ListenerAtLogin.h"
 #include "listener_control/LoginStartEntry.h"
 #include "listener_control/ProgramLookup.h"
 
@@ -19,20 +20,6 @@ namespace {
 
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
-}
-
-// The listener with this hotkey, started in this folder, where it finds its state files.
-LoginStartEntry entryFor(const QString& program, const QString& hotkey) {
-    return {QFileInfo(program).absoluteFilePath(), {hotkey}, QDir::currentPath()};
-}
-
-// Compared as files, so that another spelling of the same path (a link, a letter's case on
-// Windows) still counts.
-bool isThisFoldersListener(const LoginStartEntry& entry) {
-    const QFileInfo program(listenerProgramPath());
-    return entry.arguments.size() == 1 && program.isAbsolute() &&
-           QFileInfo(entry.program) == program &&
-           QFileInfo(entry.workingDirectory) == QFileInfo(QDir::currentPath());
 }
 
 std::optional<QString> refusalOf(const QString& hotkey) {
@@ -50,7 +37,8 @@ LoginStartChoice::LoginStartChoice(QWidget* parent) : QToolButton(parent) {
     setIcon(loginStartIcon(theme::kText, theme::kStart));
     setAccessibleName(kName);
     // The system's shell is slow to load on Windows: the first frame does not wait for it.
-    afterFirstPaint(this, [this] { readEntry(Reading::SayWhyOff); });
+    afterFirstPaint(this,
+                    [this] { readEntry(Reading::SayWhyOff, StateFileTasks::startupHotkey()); });
 }
 
 void LoginStartChoice::nextCheckState() {
@@ -70,11 +58,8 @@ void LoginStartChoice::hotkeyStored(const QString& hotkey) {
         turnOff(kHotkeyGoneNotice, true);
         return;
     }
-    if (const QString error = LoginStart::write(entryFor(listenerProgramPath(), hotkey));
-        !error.isEmpty()) {
-        openSnackBarAfterOthers(this, kNotWrittenNotice + error);
-    }
-    readEntry(Reading::Quiet);
+    // The entry starts whatever hotkey is stored at login: only the tip changes.
+    showState(true, hotkey);
 }
 
 void LoginStartChoice::turnOn(const QString& hotkey) {
@@ -94,8 +79,8 @@ void LoginStartChoice::turnOn(const QString& hotkey) {
                                     .arg(program, native(QCoreApplication::applicationDirPath())));
         return;
     }
-    const QString error = LoginStart::write(entryFor(program, hotkey));
-    readEntry(Reading::Quiet);
+    const QString error = LoginStart::write(ListenerAtLogin::entryFor(QDir::currentPath()));
+    readEntry(Reading::Quiet, hotkey);
     if (!error.isEmpty()) {
         openSimpleSnackBar(this, kNotWrittenNotice + error);
     } else if (isChecked()) {
@@ -105,7 +90,7 @@ void LoginStartChoice::turnOn(const QString& hotkey) {
 
 void LoginStartChoice::turnOff(const QString& notice, bool afterOthers) {
     const QString error = LoginStart::remove();
-    readEntry(Reading::Quiet);
+    readEntry(Reading::Quiet, QString());
     const QString message = error.isEmpty() ? notice : kNotRemovedNotice + error;
     if (afterOthers) {
         openSnackBarAfterOthers(this, message);
@@ -114,7 +99,7 @@ void LoginStartChoice::turnOff(const QString& notice, bool afterOthers) {
     }
 }
 
-void LoginStartChoice::readEntry(Reading reading) {
+void LoginStartChoice::readEntry(Reading reading, const QString& hotkey) {
     reason_.clear();
     QString error;
     const std::optional<LoginStartEntry> entry = LoginStart::read(error);
@@ -123,9 +108,19 @@ void LoginStartChoice::readEntry(Reading reading) {
         showState(false, QString());
         return;
     }
-    if (isThisFoldersListener(*entry)) {
-        showState(true, entry->arguments.front());
+    const QString folder = QDir::currentPath();
+    if (ListenerAtLogin::isEntryOf(*entry, folder)) {
+        showState(true, hotkey);
         return;
+    }
+    // An older program's entry held the hotkey itself, which launchers read differently: it
+    // becomes this program's, which reads the stored one.
+    if (ListenerAtLogin::isListenersOwnEntryOf(*entry, folder)) {
+        if (const QString error = LoginStart::write(ListenerAtLogin::entryFor(folder));
+            error.isEmpty()) {
+            showState(true, hotkey);
+            return;
+        }
     }
     if (!QFileInfo::exists(entry->program)) {
         reason_ = kMovedNotice.arg(native(entry->program));
@@ -141,8 +136,9 @@ void LoginStartChoice::readEntry(Reading reading) {
 
 void LoginStartChoice::showState(bool on, const QString& hotkey) {
     setChecked(on);
-    QString tip = on ? QStringLiteral("Start at login: on, with %1").arg(hotkey)
-                     : QStringLiteral("Start at login: off");
+    QString tip = !on                ? QStringLiteral("Start at login: off")
+                  : hotkey.isEmpty() ? QStringLiteral("Start at login: on, with the stored hotkey")
+                                     : QStringLiteral("Start at login: on, with %1").arg(hotkey);
     if (!reason_.isEmpty()) {
         tip += u'\n' + reason_;
     }

@@ -7,7 +7,8 @@ namespace zelvar::gui {
 
 // The title bar's "Start at login" switch. Its state is the system's: on while the system's entry
 // starts this folder's listener, read afresh at start and after every change. Turning it on
-// writes the entry with the stored hotkey; a hotkey stored while it is on goes into the entry.
+// writes the entry, which starts the listener with whatever hotkey is stored at login; while it
+// is on, a recording that leaves no usable hotkey turns it off.
 class LoginStartChoice : public QToolButton {
     Q_OBJECT
 public:
@@ -46,7 +47,8 @@ protected:
 
 private:
     enum class Reading { Quiet, SayWhyOff };
-    void readEntry(Reading reading);
+    // `hotkey`: the one stored, for the tip; empty when not known.
+    void readEntry(Reading reading, const QString& hotkey);
     void turnOn(const QString& hotkey);
     void turnOff(const QString& notice, bool afterOthers);
     void showState(bool on, const QString& hotkey);

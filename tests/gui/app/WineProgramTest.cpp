@@ -363,9 +363,9 @@ std::filesystem::path startupShortcut() {
 constexpr int kLoginStartX = 400 - 8 - 4 * 40 + 20;
 constexpr int kTitleBarY = 28;
 
-// Start at login: the switch writes a shortcut to quorvel.exe with the hotkey, starting in the
-// window's folder, into the Startup folder; started as the session starts it, it types ß; the
-// switch turned off takes it away.
+// Start at login: the switch writes a shortcut to zelvarhotkey.exe --start-listener, starting in
+// the window's folder, into the Startup folder; started as the session starts it, it starts the
+// listener with the stored hotkey, which types ß; the switch turned off takes it away.
 TEST_F(WineProgramTest, StartAtLoginIsAStartupShortcutThatStartsTheListener) {
     folder_.write("newuser.txt", "false");
     folder_.write("currentHotkey.txt", "ctrl + alt + s");
@@ -384,8 +384,8 @@ TEST_F(WineProgramTest, StartAtLoginIsAStartupShortcutThatStartsTheListener) {
         << program_->output();
     const std::optional<Shortcut> written = readShortcut(shortcut);
     ASSERT_TRUE(written.has_value());
-    EXPECT_EQ(lowered(written->target), lowered(onDriveZ(folder_.root() / "quorvel.exe")));
-    EXPECT_EQ(written->arguments, "\"ctrl + alt + s\"");
+    EXPECT_EQ(lowered(written->target), lowered(onDriveZ(folder_.root() / "zelvarhotkey.exe")));
+    EXPECT_EQ(written->arguments, "--start-listener");
     EXPECT_EQ(lowered(written->workingDirectory), lowered(onDriveZ(folder_.root())));
     program_.reset();
 

@@ -13,6 +13,7 @@
 #include "KeyEvents.h"
 #include "ScopedWorkingDirectory.h"
 #include "SmallFileSystem.h"
+#include "ScopedVariable.h"
 #include "StateFolder.h"
 #include "app/DraggableAppBar.h"
 #include "common/StateFileTasks.h"
@@ -26,6 +27,7 @@ using namespace zelvar::gui::testing;
 using zelvar::gui::HotkeyRecorderField;
 using zelvar::gui::LoginStartChoice;
 using zelvar::gui::LoginStartEntry;
+using zelvar::gui::testing::ScopedVariable;
 using zelvar::testing::ScopedWorkingDirectory;
 using zelvar::testing::SmallFileSystem;
 using zelvar::testing::StateFolder;
@@ -34,6 +36,7 @@ namespace LoginStart = zelvar::gui::LoginStart;
 namespace {
 
 const QString kListener = QFileInfo(QStringLiteral(ZELVAR_LISTENER_PATH)).canonicalFilePath();
+const QString kStartListener = QStringLiteral("--start-listener");
 const QString kTooFew = QStringLiteral("Please select 2 or more keys.");
 
 // A configuration folder of its own (made by the program when it needs it), a state folder with
@@ -61,7 +64,12 @@ struct Setting {
 
     QString autostartFolder() const { return home.path() + QStringLiteral("/config/autostart"); }
     QString folderPath() const { return QString::fromStdString(folder.root().string()); }
-    LoginStartEntry entryHere(const QString& hotkey) const {
+    // What the switch writes: this program, which starts the stored hotkey at login.
+    LoginStartEntry entryHere() const {
+        return {QCoreApplication::applicationFilePath(), {kStartListener}, folderPath()};
+    }
+    // What an older program wrote: the listener itself, with the hotkey.
+    LoginStartEntry listenersOwnEntryHere(const QString& hotkey) const {
         return {kListener, {hotkey}, folderPath()};
     }
     std::optional<LoginStartEntry> entry() const {
@@ -129,8 +137,8 @@ class LoginStartChoiceTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // The folder is made when missing, the entry starts this folder's listener with the stored
-    // hotkey, and turning the switch off takes the entry away.
+    // The folder is made when missing, the entry starts this program, which starts this folder's
+    // listener with the stored hotkey, and turning the switch off takes the entry away.
     void turningOnWritesTheEntryAndTurningOffRemovesIt() {
         Setting setting("ctrl + alt + s");
         Window window;
@@ -139,7 +147,7 @@ private slots:
 
         window.click();
         QTRY_VERIFY(window.choice().isChecked());
-        QCOMPARE(setting.entry(), setting.entryHere(QStringLiteral("ctrl + alt + s")));
+        QCOMPARE(setting.entry(), setting.entryHere());
         QCOMPARE(LoginStart::entryPath(),
                  setting.autostartFolder() + QStringLiteral("/zelvar-hotkey-listener.desktop"));
         QString report;
@@ -173,16 +181,21 @@ private slots:
         QTest::addColumn<QString>("reason");  // a part of it
         QTest::addColumn<bool>("noticed");
         QTest::newRow("none") << QString() << QString() << false << false << QString() << false;
-        QTest::newRow("this folder's listener")
+        QTest::newRow("this folder's entry")
+            << QString("this") << QString() << false << true << QString() << false;
+        QTest::newRow("this program in another folder")
+            << QString("this") << QStringLiteral("/tmp") << false << false
+            << QStringLiteral(" in /tmp.") << false;
+        QTest::newRow("an older program's entry for this folder")
             << kListener << QString() << false << true << QString() << false;
-        QTest::newRow("the listener in another folder")
-            << kListener << QStringLiteral("/tmp") << false << false << QStringLiteral(" in /tmp.")
-            << false;
+        QTest::newRow("an older program's entry for another folder")
+            << kListener << QStringLiteral("/tmp") << false << false
+            << QStringLiteral(" in /tmp.") << false;
         QTest::newRow("a program that has moved")
             << QStringLiteral("/nowhere/quorvel") << QString() << false << false
             << LoginStartChoice::kMovedNotice.arg("/nowhere/quorvel") << true;
         QTest::newRow("hidden by the user")
-            << kListener << QString() << true << false << QString() << false;
+            << QString("this") << QString() << true << false << QString() << false;
     }
     void theSwitchShowsTheSystemsEntry() {
         QFETCH(QString, program);
@@ -193,8 +206,12 @@ private slots:
         QFETCH(bool, noticed);
         Setting setting("ctrl + alt + s");
         if (!program.isEmpty()) {
-            LoginStartEntry entry = setting.entryHere(QStringLiteral("ctrl + alt + s"));
-            entry.program = program;
+            LoginStartEntry entry = program == QStringLiteral("this")
+                                        ? setting.entryHere()
+                                        : setting.listenersOwnEntryHere("ctrl + alt + s");
+            if (program != QStringLiteral("this")) {
+                entry.program = program;
+            }
             if (!folder.isEmpty()) {
                 entry.workingDirectory = folder;
             }
@@ -216,6 +233,10 @@ private slots:
         }
         QTest::qWait(100);
         QCOMPARE(window.notices, noticed ? QStringList{reason} : QStringList{});
+        // An older program's entry for this folder is made this program's.
+        if (on) {
+            QCOMPARE(setting.entry(), setting.entryHere());
+        }
     }
 
     // An entry that would fail at every login is never written.
@@ -253,9 +274,9 @@ private slots:
         QTRY_VERIFY(window.choice().isChecked());
 
         window.record({kControlLeft, kB});
-        QTRY_COMPARE(setting.entry(), setting.entryHere(QStringLiteral("ctrl + b")));
+        QTRY_VERIFY(window.choice().toolTip().contains(QStringLiteral("ctrl + b")));
         QVERIFY(window.choice().isChecked());
-        QVERIFY(window.choice().toolTip().contains(QStringLiteral("ctrl + b")));
+        QCOMPARE(setting.entry(), setting.entryHere());
 
         window.record({kControlLeft});
         QTRY_VERIFY(!window.choice().isChecked());
@@ -296,64 +317,61 @@ private slots:
         QVERIFY(!window.choice().isChecked());
     }
 
-    // Every character of the hotkey and of the paths arrives as it is, as GLib's launcher (which
-    // GNOME's and Xfce's sessions start autostart entries with) reads the entry; and it reads
-    // back the same.
-    void theEntryCarriesEveryCharacter_data() {
-        QTest::addColumn<QString>("hotkey");
+    // The folder reads back with every character it holds, from an entry that the system's
+    // checker passes; the launchers' own reading of it is login_start_launchers_test's.
+    void theEntryCarriesEveryCharacterOfTheFolder_data() {
         QTest::addColumn<QString>("folder");
-        QTest::newRow("plain") << QStringLiteral("ctrl + alt + s") << QStringLiteral("z");
-        QTest::newRow("quote") << QStringLiteral("ctrl + \"") << QStringLiteral("a \"b\"");
-        QTest::newRow("backslash") << QStringLiteral("ctrl + alt + \\") << QStringLiteral("a\\b");
-        QTest::newRow("shell characters")
-            << QStringLiteral("ctrl + $") << QStringLiteral("$(touch x) `y`;|&");
-        // (GLib looks for the program by its Exec word before it undoes the doubled percent
-        // signs: a program in a folder with one in its name is not found there.)
-        QTest::newRow("percent") << QStringLiteral("ctrl + %") << QStringLiteral("per cent");
-        QTest::newRow("apostrophe") << QStringLiteral("ctrl + '") << QStringLiteral("it's");
-        QTest::newRow("letters beyond ASCII")
-            << QStringLiteral("alt + ä") << QStringLiteral("jürgen/ß folder");
+        QTest::newRow("plain") << QStringLiteral("/home/anna/z");
+        QTest::newRow("quote") << QStringLiteral("/a \"b\"");
+        QTest::newRow("backslash") << QStringLiteral("/a\\b\\s");
+        QTest::newRow("shell characters") << QStringLiteral("/$(touch x) `y`;|&");
+        QTest::newRow("percent") << QStringLiteral("/d 50% %u");
+        QTest::newRow("leading blank") << QStringLiteral(" a");
+        QTest::newRow("line break") << QStringLiteral("/a\nb");
+        QTest::newRow("letters beyond ASCII") << QStringLiteral("/jürgen/ß folder");
     }
-    void theEntryCarriesEveryCharacter() {
-        QFETCH(QString, hotkey);
+    void theEntryCarriesEveryCharacterOfTheFolder() {
         QFETCH(QString, folder);
-        QTemporaryDir root;
-        const QString place = root.filePath(folder);
-        QVERIFY(QDir().mkpath(place));
-        // A stand-in for the listener that writes down where it started and what it got.
-        const QString program = place + QStringLiteral("/quorvel");
-        const QString record = root.filePath(QStringLiteral("started"));
-        {
-            QFile script(program);
-            QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write(
-                "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > "
-                "\"$0.out\"\n"
-                "mv \"$0.out\" \"$STARTED\"\n");
-            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                  QFileDevice::ExeOwner);
-        }
-        const LoginStartEntry entry{program, {hotkey}, place};
-        const QString text = zelvar::gui::desktopEntryText(entry, "Name", "Types ß with " + hotkey);
+        const LoginStartEntry entry{QStringLiteral("/usr/bin/zelvarhotkey"), {kStartListener},
+                                    folder};
+        const QString text = zelvar::gui::desktopEntryText(entry, "Name", "Comment");
         QCOMPARE(zelvar::gui::readDesktopEntryText(text), entry);
+        QTemporaryDir root;
         QFile file(root.filePath(QStringLiteral("zelvar-hotkey-listener.desktop")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(text.toUtf8());
         file.close();
         QString report;
         QVERIFY2(validates(file.fileName(), report), qPrintable(report + text));
+    }
 
-        QProcess launcher;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("STARTED"), record);
-        launcher.setProcessEnvironment(environment);
-        launcher.start(QStringLiteral("gio"), {QStringLiteral("launch"), file.fileName()});
-        QVERIFY2(launcher.waitForFinished(10000), qPrintable(launcher.errorString()));
-        QVERIFY2(launcher.exitCode() == 0, launcher.readAllStandardError().constData());
-        QTRY_VERIFY(QFileInfo::exists(record));
-        QFile started(record);
-        QVERIFY(started.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(started.readAll()), place + u'\n' + hotkey + u'\n');
+    // A program whose path no launcher-independent entry can carry is started through a link of
+    // the user's own, and the switch still knows it as this program.
+    void aProgramWhosePathLaunchersReadApartGoesThroughALink() {
+        QTemporaryDir root;
+        const ScopedVariable data("XDG_DATA_HOME", root.filePath("data").toLocal8Bit());
+        const ScopedVariable config("XDG_CONFIG_HOME", root.filePath("config").toLocal8Bit());
+        const QString program = root.filePath(QStringLiteral("d 50%/zelvarhotkey"));
+        QVERIFY(QDir().mkpath(QFileInfo(program).path()));
+        QVERIFY(QFile::copy(QStringLiteral("/bin/true"), program));
+        QCOMPARE(LoginStart::write({program, {kStartListener}, root.path()}), QString());
+        const QString link = root.filePath("data/zelvar-hotkey/login-start/zelvarhotkey");
+        QCOMPARE(QFileInfo(link).symLinkTarget(), program);
+        QFile file(LoginStart::entryPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("50%"));
+        QString error;
+        const std::optional<LoginStartEntry> read = LoginStart::read(error);
+        QVERIFY(read.has_value());
+        QCOMPARE(read->program, program);
+
+        // A plain path needs no link, and turning off leaves none.
+        QCOMPARE(LoginStart::write({QStringLiteral("/bin/true"), {kStartListener}, root.path()}),
+                 QString());
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QCOMPARE(LoginStart::write({program, {kStartListener}, root.path()}), QString());
+        QCOMPARE(LoginStart::remove(), QString());
+        QVERIFY(!QFileInfo(link).isSymLink());
     }
 
     // Entries written by hand or by other tools, as far as they start a program.
@@ -368,6 +386,8 @@ private slots:
             << QStringLiteral("[Desktop Action a]\nExec=x\n") << QStringList{};
         QTest::newRow("unclosed quote")
             << QStringLiteral("[Desktop Entry]\nExec=\"x\n") << QStringList{};
+        QTest::newRow("folder from Path when it is the only one")
+            << QStringLiteral("[Desktop Entry]\nExec=x\nPath=/p\n") << QStringList{"x"};
         QTest::newRow("disabled for GNOME")
             << QStringLiteral("[Desktop Entry]\nExec=x\nX-GNOME-Autostart-enabled=false\n")
             << QStringList{};
