@@ -3,15 +3,53 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "ScopedVariable.h"
+#include "OrdinaryUser.h"
 #include "ScopedWorkingDirectory.h"
 #include "app/UserStateFolder.h"
 
 using zelvar::gui::UserStateFolder;
 using zelvar::gui::testing::ScopedVariable;
 using zelvar::testing::ScopedWorkingDirectory;
+
+namespace {
+
+int modeOf(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : -1;
+}
+
+bool setMode(const QString& path, mode_t mode) {
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+bool giveAway(const QString& path) {
+    return ::lchown(QFile::encodeName(path).constData(), zelvar::testing::kOrdinaryUser,
+                    zelvar::testing::kOrdinaryGroup) == 0;
+}
+
+// Sets the umask for one test.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+// A place for the state home `base`, laid out by a case before the program looks.
+using Layout = std::function<bool(const QString& base)>;
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Layout)
 
 class UserStateFolderTest : public QObject {
     Q_OBJECT
@@ -85,6 +123,98 @@ private slots:
                  qPrintable(error));
         QCOMPARE(QDir::currentPath(), scratch.path());
         QVERIFY(QFileInfo(scratch.filePath("state")).isFile());
+    }
+
+    // XDG's base directories are to be made 0700, whatever the umask.
+    void whatItMakesIsTheUsersAlone() {
+        const QTemporaryDir scratch;
+        const ScopedWorkingDirectory current(std::filesystem::current_path());
+        const ScopedUmask open(0);
+        const ScopedVariable state("XDG_STATE_HOME", scratch.filePath("deep/state").toLocal8Bit());
+        QString error;
+        QVERIFY2(UserStateFolder::enter(&error), qPrintable(error));
+        for (const char* made : {"deep", "deep/state", "deep/state/zelvar-hotkey",
+                                 "deep/state/zelvar-hotkey/assets"}) {
+            QCOMPARE(modeOf(scratch.filePath(made)), 0700);
+        }
+    }
+
+    // Another user's folder, or one that another user can write in or put a link in, is refused
+    // with the reason, and nothing changes: the program stays where it was.
+    void aFolderThatIsNotTheUsersOwnIsRefused_data() {
+        QTest::addColumn<Layout>("layout");
+        QTest::addColumn<QString>("refusal");  // a part of it; empty: accepted
+        const auto folder = [](const QString& base) { return base + "/zelvar-hotkey"; };
+        QTest::newRow("another user's folder")
+            << Layout([=](const QString& base) {
+                   return QDir().mkpath(folder(base)) && setMode(folder(base), 0777) &&
+                          giveAway(folder(base));
+               })
+            << QStringLiteral("zelvar-hotkey belongs to nobody");
+        QTest::newRow("a folder others can write in")
+            << Layout([=](const QString& base) {
+                   return QDir().mkpath(folder(base)) && setMode(folder(base), 0777);
+               })
+            << QStringLiteral("other users can write in the folder %1/zelvar-hotkey (mode 0777)");
+        QTest::newRow("assets of another user's")
+            << Layout([=](const QString& base) {
+                   return QDir().mkpath(folder(base) + "/assets") &&
+                          giveAway(folder(base) + "/assets");
+               })
+            << QStringLiteral("assets belongs to nobody");
+        QTest::newRow("a folder on the way that others can write in")
+            << Layout([](const QString& base) { return QDir().mkpath(base) && setMode(base, 0777); })
+            << QStringLiteral("other users can write in the folder %1 (mode 0777)");
+        QTest::newRow("a folder on the way of another user's")
+            << Layout([](const QString& base) {
+                   return QDir().mkpath(base) && setMode(base, 0755) && giveAway(base);
+               })
+            << QStringLiteral("belongs to nobody");
+        QTest::newRow("another user's link in a sticky folder")
+            << Layout([=](const QString& base) {
+                   return QDir().mkpath(base + "/elsewhere") && setMode(base, 01777) &&
+                          QFile::link(base + "/elsewhere", folder(base)) && giveAway(folder(base));
+               })
+            << QStringLiteral("the link %1/zelvar-hotkey belongs to nobody");
+        // What users do: their own folder in a sticky one (as in /tmp), a link of their own to a
+        // folder elsewhere, a folder open to their own group alone.
+        QTest::newRow("the user's folder in a sticky folder")
+            << Layout([](const QString& base) { return QDir().mkpath(base) && setMode(base, 01777); })
+            << QString();
+        QTest::newRow("the user's own link")
+            << Layout([=](const QString& base) {
+                   return QDir().mkpath(base + "/elsewhere") &&
+                          QFile::link(base + "/elsewhere", folder(base));
+               })
+            << QString();
+        QTest::newRow("open to the user's own group")
+            << Layout([=](const QString& base) {
+                   return QDir().mkpath(folder(base)) && setMode(folder(base), 0770);
+               })
+            << QString();
+    }
+    void aFolderThatIsNotTheUsersOwnIsRefused() {
+        QFETCH(Layout, layout);
+        QFETCH(QString, refusal);
+        if (::geteuid() != 0) {
+            QSKIP("giving a folder to another user needs root");
+        }
+        const QTemporaryDir scratch;
+        const ScopedWorkingDirectory current(std::filesystem::current_path());
+        QDir::setCurrent(scratch.path());
+        const QString base = scratch.filePath("state");
+        QVERIFY(layout(base));
+        const ScopedVariable state("XDG_STATE_HOME", base.toLocal8Bit());
+        QString error;
+        const bool entered = UserStateFolder::enter(&error);
+        if (refusal.isEmpty()) {
+            QVERIFY2(entered, qPrintable(error));
+            QVERIFY(QFileInfo(QDir::current().filePath("assets")).isDir());
+            return;
+        }
+        QVERIFY(!entered);
+        QVERIFY2(error.contains(refusal.arg(base)), qPrintable(error));
+        QCOMPARE(QDir::currentPath(), scratch.path());
     }
 };
 
