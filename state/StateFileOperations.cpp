@@ -9,16 +9,16 @@
 
 namespace zelvar::state {
 
-std::optional<std::string> readCurrentHotkey(std::ostream& diagnostics) {
+FileReadResult readCurrentHotkey(std::ostream& diagnostics) {
     FileReadResult read = readUtf8File(kHotkeyFilePath);
     if (!read.content) {
         diagnostics << "Error loading hotkey: " << read.error << '\n';
     }
-    return std::move(read.content);
+    return read;
 }
 
 std::string loadCurrentHotkey(std::ostream& diagnostics) {
-    return readCurrentHotkey(diagnostics).value_or(std::string());
+    return readCurrentHotkey(diagnostics).content.value_or(std::string());
 }
 
 std::optional<std::string> writeHotkey(std::string_view text, std::ostream& diagnostics) {

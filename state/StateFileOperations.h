@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "TextFile.h"
+
 namespace zelvar::state {
 
 // The GUI's operations on the state files. None of them fails to its caller: each prints a
@@ -13,8 +15,9 @@ namespace zelvar::state {
 
 // The hotkey file's content unchanged, or "" when it cannot be read as UTF-8.
 std::string loadCurrentHotkey(std::ostream& diagnostics);
-// The same read, telling a failed read (nothing) from an empty file ("").
-std::optional<std::string> readCurrentHotkey(std::ostream& diagnostics);
+// The same read, telling a failed read (no content) from an empty file (""), and a file too long
+// to be read from the other failures.
+FileReadResult readCurrentHotkey(std::ostream& diagnostics);
 
 // Nothing when written, or why the hotkey file could not be written.
 std::optional<std::string> writeHotkey(std::string_view text, std::ostream& diagnostics);

@@ -36,6 +36,13 @@ FileReadResult readWholeFile(const std::string& path) {
     std::size_t count = 0;
     while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
         content.append(buffer, count);
+        if (content.size() > kLongestStateFile) {
+            return {std::nullopt,
+                    "cannot read " + path + ": it holds more than " +
+                        std::to_string(kLongestStateFile) +
+                        " bytes, more than a state file does, and is left as it is",
+                    true};
+        }
     }
     if (std::ferror(file.get())) {
         return {std::nullopt, describeErrno("cannot read", path, errno ? errno : EIO)};

@@ -6,9 +6,14 @@
 
 namespace zelvar::state {
 
+// The most a state file holds. A hotkey text is a few dozen bytes: a file far longer is none,
+// and reading it whole would hold the program up and fill its memory.
+inline constexpr std::size_t kLongestStateFile = 4096;
+
 struct FileReadResult {
     std::optional<std::string> content;  // the file's bytes; empty optional on failure
     std::string error;                   // why the read failed
+    bool tooLong = false;                // it failed as the file holds more than the most
 };
 
 struct FileWriteResult {
@@ -16,7 +21,8 @@ struct FileWriteResult {
     std::string error;
 };
 
-// Reads the whole file as bytes, with no newline translation.
+// Reads the whole file as bytes, with no newline translation; a file longer than
+// kLongestStateFile is not read, and is left as it is.
 FileReadResult readWholeFile(const std::string& path);
 
 // Reads the whole file and insists on well-formed UTF-8.

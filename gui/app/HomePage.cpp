@@ -12,6 +12,7 @@
 #include "app/DraggableAppBar.h"
 #include "app/HotkeyTestField.h"
 #include "app/WindowSettings.h"
+#include "common/AfterFirstPaint.h"
 #include "common/NoticeHost.h"
 #include "common/StateFileTasks.h"
 #include "common/Theme.h"
@@ -105,6 +106,11 @@ HomePage::HomePage(WindowControl& window, QWidget* parent)
 
     tutorialSteps_ = homePageTutorial(hotkeyFieldTarget_, runButtonTarget_, testFieldTarget_);
     checkNewUser();
+    if (StateFileTasks::startupHotkeyFileTooLong()) {
+        afterFirstPaint(this, [this] {
+            openSnackBarAfterOthers(this, StateFileTasks::kHotkeyFileTooLongNotice);
+        });
+    }
 }
 
 void HomePage::checkNewUser() {

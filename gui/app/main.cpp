@@ -119,8 +119,10 @@ int main(int argc, char* argv[]) {
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/iconNoBG.png")));
     });
 
-    StateFileTasks::loadCurrentHotkey(&window, [&](const QString& hotkey) {
-        StateFileTasks::setStartupHotkey(hotkey);
+    StateFileTasks::readHotkeyFile(&window, StateFileTasks::HotkeyPrinting::Quiet,
+                                   [&](const StateFileTasks::HotkeyFileRead& read) {
+        StateFileTasks::setStartupHotkey(read.text);
+        StateFileTasks::setStartupHotkeyFileTooLong(read.tooLong);
         content->addWidget(new ZelvarHotkeyApp(windowControl, &window));
     });
 

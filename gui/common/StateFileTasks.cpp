@@ -64,6 +64,11 @@ QString& storedStartupHotkey() {
     return text;
 }
 
+bool& storedStartupTooLong() {
+    static bool tooLong = false;
+    return tooLong;
+}
+
 }  // namespace
 
 void loadCurrentHotkey(QObject* receiver, std::function<void(QString)> done) {
@@ -72,14 +77,20 @@ void loadCurrentHotkey(QObject* receiver, std::function<void(QString)> done) {
     });
 }
 
-void loadCurrentHotkeyAndPrint(QObject* receiver, std::function<void(QString)> done) {
-    run<QString>(receiver, std::move(done), [](std::ostream& diagnostics) {
-        const std::optional<std::string> text = state::readCurrentHotkey(diagnostics);
-        if (text) {
-            diagnostics << *text << '\n';
+void readHotkeyFile(QObject* receiver, HotkeyPrinting printing,
+                    std::function<void(HotkeyFileRead)> done) {
+    run<HotkeyFileRead>(receiver, std::move(done), [printing](std::ostream& diagnostics) {
+        const state::FileReadResult read = state::readCurrentHotkey(diagnostics);
+        if (read.content && printing == HotkeyPrinting::PrintIt) {
+            diagnostics << *read.content << '\n';
         }
-        return fromUtf8(text.value_or(std::string()));
+        return HotkeyFileRead{fromUtf8(read.content.value_or(std::string())), read.tooLong};
     });
+}
+
+void loadCurrentHotkeyAndPrint(QObject* receiver, std::function<void(QString)> done) {
+    readHotkeyFile(receiver, HotkeyPrinting::PrintIt,
+                   [done = std::move(done)](const HotkeyFileRead& read) { done(read.text); });
 }
 
 void readPidNumber(QObject* receiver, std::function<void(PidNumberRead)> done) {
@@ -128,6 +139,14 @@ const QString& startupHotkey() {
 
 void setStartupHotkey(const QString& text) {
     storedStartupHotkey() = text;
+}
+
+bool startupHotkeyFileTooLong() {
+    return storedStartupTooLong();
+}
+
+void setStartupHotkeyFileTooLong(bool tooLong) {
+    storedStartupTooLong() = tooLong;
 }
 
 }  // namespace zelvar::gui::StateFileTasks

@@ -18,6 +18,20 @@ void loadCurrentHotkey(QObject* receiver, std::function<void(QString)> done);
 // The same read, which also prints the text it read (an empty line for an empty file).
 void loadCurrentHotkeyAndPrint(QObject* receiver, std::function<void(QString)> done);
 
+// The same read, telling a file too long to be a hotkey's, which is left as it is, from one that
+// holds none.
+struct HotkeyFileRead {
+    QString text;  // empty when it holds none or could not be read
+    bool tooLong = false;
+};
+enum class HotkeyPrinting { Quiet, PrintIt };
+void readHotkeyFile(QObject* receiver, HotkeyPrinting printing,
+                    std::function<void(HotkeyFileRead)> done);
+// What the user is told of such a file.
+inline const QString kHotkeyFileTooLongNotice = QStringLiteral(
+    "The hotkey file assets/currentHotkey.txt is far longer than a hotkey: it was not read and is "
+    "left as it is. Record a hotkey to replace it.");
+
 // The PID file's number, if it holds one, and why it could not be read (empty when it was).
 struct PidNumberRead {
     std::optional<std::int64_t> number;
@@ -39,6 +53,9 @@ void setNewUser(QObject* receiver, std::function<void(QString)> done);
 // the window's content exists; later changes of the file do not reach it.
 const QString& startupHotkey();
 void setStartupHotkey(const QString& text);
+// Whether the file was too long to be read then.
+bool startupHotkeyFileTooLong();
+void setStartupHotkeyFileTooLong(bool tooLong);
 
 // Blocks until every operation started so far has done its file work. For an orderly exit.
 void waitForPendingWork();

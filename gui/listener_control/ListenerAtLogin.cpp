@@ -57,7 +57,7 @@ void ListenerAtLogin::run(QString& error) {
         return;
     }
     std::ostringstream diagnostics;
-    const std::optional<std::string> hotkey = state::readCurrentHotkey(diagnostics);
+    const std::optional<std::string> hotkey = state::readCurrentHotkey(diagnostics).content;
     const QString hotkeyFile = native(QDir::current().filePath(QStringLiteral("assets/currentHotkey.txt")));
     if (!hotkey) {
         error = QStringLiteral("cannot read the hotkey: %1")

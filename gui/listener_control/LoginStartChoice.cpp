@@ -46,7 +46,15 @@ void LoginStartChoice::nextCheckState() {
         turnOff(kOffNotice, false);
         return;
     }
-    StateFileTasks::loadCurrentHotkey(this, [this](const QString& hotkey) { turnOn(hotkey); });
+    StateFileTasks::readHotkeyFile(this, StateFileTasks::HotkeyPrinting::Quiet,
+                                   [this](const StateFileTasks::HotkeyFileRead& read) {
+                                       if (read.tooLong) {
+                                           openSimpleSnackBar(
+                                               this, StateFileTasks::kHotkeyFileTooLongNotice);
+                                           return;
+                                       }
+                                       turnOn(read.text);
+                                   });
 }
 
 void LoginStartChoice::hotkeyStored(const QString& hotkey) {

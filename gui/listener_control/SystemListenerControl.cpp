@@ -85,11 +85,12 @@ void SystemListenerControl::lookForNewer(std::int64_t ended, const QString& noti
 void SystemListenerControl::start() {
     shownPid_ = 0;
     watch_.reset();
-    StateFileTasks::loadCurrentHotkeyAndPrint(this, [this](const QString& storedHotkey) {
-        const QString hotkey = withoutFinalLineBreak(storedHotkey);
+    StateFileTasks::readHotkeyFile(this, StateFileTasks::HotkeyPrinting::PrintIt,
+                                   [this](const StateFileTasks::HotkeyFileRead& read) {
+        const QString hotkey = withoutFinalLineBreak(read.text);
         if (hotkey.isEmpty()) {
             setRunning(false);
-            emit notice(kNoHotkeyNotice);
+            emit notice(read.tooLong ? StateFileTasks::kHotkeyFileTooLongNotice : kNoHotkeyNotice);
             return;
         }
         // No argument can carry a NUL (the listener would get the text cut short there), and a

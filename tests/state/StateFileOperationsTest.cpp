@@ -60,12 +60,34 @@ INSTANTIATE_TEST_SUITE_P(
                       HotkeyReadCase{"empty", "", "", false},
                       HotkeyReadCase{"non ascii", "ctrl + \xC3\x9F", "ctrl + \xC3\x9F", false},
                       HotkeyReadCase{"invalid utf8", "ctrl + \xE9", "", true},
-                      HotkeyReadCase{"missing file", std::nullopt, "", true}),
+                      HotkeyReadCase{"missing file", std::nullopt, "", true},
+                      HotkeyReadCase{"as long as a state file may be",
+                                     std::string(kLongestStateFile, 'a'),
+                                     std::string(kLongestStateFile, 'a'), false},
+                      HotkeyReadCase{"longer", std::string(kLongestStateFile + 1, 'a'), "", true}),
     [](const auto& info) {
         std::string name = info.param.label;
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+// Ten megabytes in the hotkey file are not read into memory; the file is left as it is, and the
+// read tells it from a hotkey file that holds none.
+TEST_F(StateFileOperations, AFileFarLongerThanAnyStateFileIsNotReadAndIsLeftAsItIs) {
+    const std::string huge(10 * 1024 * 1024, 'x');
+    folder.write("currentHotkey.txt", huge);
+    folder.write("PID.txt", "1" + huge);
+    const FileReadResult read = readCurrentHotkey(diagnostics);
+    EXPECT_FALSE(read.content.has_value());
+    EXPECT_TRUE(read.tooLong);
+    EXPECT_NE(printed().find("holds more than 4096 bytes"), std::string::npos) << printed();
+    EXPECT_EQ(loadPID(diagnostics), std::nullopt);
+    EXPECT_EQ(folder.read("currentHotkey.txt"), huge);
+    EXPECT_EQ(folder.read("PID.txt"), "1" + huge);
+
+    folder.write("currentHotkey.txt", "");
+    EXPECT_FALSE(readCurrentHotkey(diagnostics).tooLong);
+}
 
 TEST_F(StateFileOperations, MissingFolderGivesEveryDefaultAndEveryWriteSaysSo) {
     removeFolder();

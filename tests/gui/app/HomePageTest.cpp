@@ -8,10 +8,13 @@
 #include "app/DraggableAppBar.h"
 #include "app/HotkeyTestField.h"
 #include "app/ImageWidget.h"
+#include "common/NoticeHost.h"
+#include "common/StateFileTasks.h"
 
 using zelvar::gui::DraggableAppBar;
 using zelvar::gui::HotkeyTestField;
 using zelvar::gui::ImageWidget;
+namespace StateFileTasks = zelvar::gui::StateFileTasks;
 using zelvar::gui::testing::AppUnderTest;
 
 namespace {
@@ -189,6 +192,26 @@ private slots:
                      subject.page().findChild<QWidget*>("runHotkeyListenerButton"))));
         subject.page().testField()->hide();
         QVERIFY(!subject.page().testFieldTarget().rectangle().has_value());
+    }
+
+    // A hotkey file far too long to be read at start is said once the page is up.
+    void aHotkeyFileTooLongAtStartIsSaid() {
+        for (const bool tooLong : {false, true}) {
+            StateFileTasks::setStartupHotkeyFileTooLong(tooLong);
+            AppUnderTest subject;
+            QStringList notices;
+            QObject::connect(&subject.notices(), &zelvar::gui::NoticeHost::noticeShown,
+                             [&](const QString& message) { notices << message; });
+            subject.window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(subject.window.get()));
+            if (tooLong) {
+                QTRY_COMPARE(notices, QStringList{StateFileTasks::kHotkeyFileTooLongNotice});
+            } else {
+                QTest::qWait(100);
+                QCOMPARE(notices, QStringList{});
+            }
+        }
+        StateFileTasks::setStartupHotkeyFileTooLong(false);
     }
 };
 

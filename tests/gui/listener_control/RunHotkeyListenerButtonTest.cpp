@@ -22,6 +22,7 @@
 #include "XClientWatch.h"
 #include "app/HotkeyTestField.h"
 #include "common/SnackBarNotice.h"
+#include "common/StateFileTasks.h"
 #include "listener_control/ListenerControl.h"
 #include "listener_control/ListenerFailureNotice.h"
 #include "listener_control/ListenerProbe.h"
@@ -226,23 +227,39 @@ private slots:
 
     void noHotkeyMeansNoListener_data() {
         QTest::addColumn<bool>("fileExists");
-        QTest::newRow("empty hotkey file") << true;
-        QTest::newRow("no hotkey file") << false;
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("empty hotkey file")
+            << true << QByteArray() << ListenerControl::kNoHotkeyNotice << "\n";
+        QTest::newRow("no hotkey file")
+            << false << QByteArray() << ListenerControl::kNoHotkeyNotice << "Error loading hotkey: ";
+        // Far longer than any hotkey: not read, and left for the user to replace.
+        QTest::newRow("a hotkey file of 10 MB")
+            << true << QByteArray(10 << 20, 'a')
+            << zelvar::gui::StateFileTasks::kHotkeyFileTooLongNotice
+            << "holds more than 4096 bytes";
     }
 
     void noHotkeyMeansNoListener() {
         QFETCH(bool, fileExists);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, notice);
+        QFETCH(QString, printed);
         Fixture fixture;
         if (fileExists) {
-            fixture.folder.write("currentHotkey.txt", "");
+            fixture.folder.write("currentHotkey.txt", content.toStdString());
         }
         fixture.start();
         fixture.watchNotices();
         fixture.click();
         QVERIFY(fixture.button().isRunning());
         QTRY_VERIFY(!fixture.button().isRunning());
-        QCOMPARE(fixture.notices(), QStringList{ListenerControl::kNoHotkeyNotice});
-        QVERIFY(fixture.printed(fileExists ? "\n" : "Error loading hotkey: "));
+        QCOMPARE(fixture.notices(), QStringList{notice});
+        QVERIFY(fixture.printed(printed.toStdString()));
+        if (fileExists) {
+            QCOMPARE(fixture.folder.read("currentHotkey.txt"), content.toStdString());
+        }
         QVERIFY(!fixture.printed("$ "));
         QVERIFY(!fixture.pidInFile());
     }
@@ -336,7 +353,8 @@ private slots:
         same("back quotes", "ctrl + `touch pwned`");
         same("windows variable", "ctrl + %PATH% & touch pwned");
         same("tab and blanks", "ctrl +\t\t   a");
-        same("10 KB line", "ctrl + " + QByteArray(10240, 'q'));
+        // As long as the hotkey file may be (a longer one is not read).
+        same("4 KB line", "ctrl + " + QByteArray(4096 - 7, 'q'));
         QTest::newRow("final line break dropped")
             << QByteArray("ctrl + `touch pwned`\n") << QByteArray("ctrl + `touch pwned`")
             << zelvar::gui::listenerFailureNotice(4, QStringLiteral("ctrl + `touch pwned`"));
