@@ -85,27 +85,57 @@ protected:
         }
     }
 
+    // The program's window, once it is sized and its title bar drawn. The bounds are generous:
+    // on a busy machine a start takes seconds.
     ClientWindow start() {
         program_ = std::make_unique<ChildProgram>(ZELVAR_GUI_PATH, std::vector<std::string>{},
                                                   folder_.root());
-        auto window = ClientWindow::waitFor(display_, program_->pid(), kProgramTitle, 10s);
+        auto window = ClientWindow::waitFor(display_, program_->pid(), kProgramTitle, 60s);
         if (!window) {
-            ADD_FAILURE() << "no window; output: " << program_->output() << program_->errors();
+            ADD_FAILURE() << "no window within 60 s; output: " << program_->output()
+                          << program_->errors();
             throw std::runtime_error("the program's window did not appear");
         }
-        // The window is shown before it gets its title, and sized once more around then.
-        eventually([&] { return window->geometry().width == 400; });
+        // The window is shown before it gets its title, and sized once more around then; the
+        // bar's blue (dimmed under the tour) is there once the first frame is.
+        const bool drawn = eventually(
+            [&] {
+                const unsigned long bar = window->colourAt(320, 16);
+                return window->geometry().width == 400 && (bar & 0xFF) > ((bar >> 16) & 0xFF) + 40;
+            },
+            30s);
+        if (!drawn) {
+            ADD_FAILURE() << "the window was not drawn within 30 s; output: "
+                          << program_->output() << program_->errors();
+        }
         return *window;
     }
 
-    // Presses the primary button at (x, y), moves by (dx, dy) in small steps and lets go.
-    void drag(int x, int y, int dx, int dy) {
+    // Presses the primary button at (x, y) on `window`, moves by (dx, dy) and lets go once the
+    // window has followed. The window manager takes the move over only when the program has seen
+    // the drag begin, which on a busy machine may be after the pointer has arrived: the pointer
+    // then nudges it until it follows.
+    void drag(const ClientWindow& window, int x, int y, int dx, int dy) {
+        const auto before = window.geometry();
         hands_.movePointer(x, y);
-        std::this_thread::sleep_for(50ms);
         hands_.pressButton(1);
         hands_.slidePointer(x, y, x + dx, y + dy);
-        std::this_thread::sleep_for(100ms);
+        bool nudge = false;
+        const bool followed = eventually(
+            [&] {
+                nudge = !nudge;
+                hands_.movePointer(x + dx + (nudge ? 1 : 0), y + dy);
+                if (nudge) {
+                    return false;
+                }
+                const auto now = window.geometry();
+                return now.x == before.x + dx && now.y == before.y + dy;
+            },
+            30s, 50ms);
         hands_.releaseButton(1);
+        if (!followed) {
+            ADD_FAILURE() << "the window did not follow the pointer within 30 s";
+        }
     }
 
     static inline std::unique_ptr<WindowManager> windowManager_;
@@ -192,8 +222,8 @@ class LongHotkeys : public ProgramWindowTest, public ::testing::WithParamInterfa
 
 TEST_P(LongHotkeys, TheWindowStays400By200AndCentred) {
     folder_.write("currentHotkey.txt", GetParam());
+    // Drawn, with the hotkey laid out.
     const ClientWindow window = start();
-    std::this_thread::sleep_for(300ms);
     expectCentredAtItsSize(display_, window.geometry());
 }
 
@@ -228,7 +258,7 @@ TEST_F(ProgramWindowTest, KeepsItsSizeWhenAskedToResize) {
 TEST_F(ProgramWindowTest, DraggingTheTitleBarMovesTheWindow) {
     const ClientWindow window = start();
     const auto before = window.geometry();
-    drag(before.x + 120, before.y + 28, -150, 90);  // from the caption
+    drag(window, before.x + 120, before.y + 28, -150, 90);  // from the caption
     EXPECT_TRUE(eventually([&] {
         const auto after = window.geometry();
         return near(after.x, before.x - 150) && near(after.y, before.y + 90);
@@ -240,7 +270,8 @@ TEST_F(ProgramWindowTest, DraggingTheTitleBarMovesTheWindow) {
 TEST_F(ProgramWindowTest, DragStartingOnTheCloseButtonMovesAndDoesNotClose) {
     const ClientWindow window = start();
     const auto before = window.geometry();
-    drag(before.x + 400 - 8 - 20, before.y + 28, -100, 100);  // from the close button's middle
+    drag(window, before.x + 400 - 8 - 20, before.y + 28, -100,
+         100);  // from the close button's middle
     EXPECT_TRUE(eventually([&] {
         return near(window.geometry().x, before.x - 100) &&
                near(window.geometry().y, before.y + 100);

@@ -1,5 +1,6 @@
 // The hold on a listener process: which processes count as this folder's listener, and that the
 // process checked is the process ended, even when its number passes to another.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <fstream>
 
 #include "listener_control/ListenerProcess.h"
@@ -27,16 +29,31 @@ QString copyOfSleep(const QString& folder) {
     return path;
 }
 
+// Returns once the child runs `program`, not the copy of the test that fork made: the pipe's
+// end that the child holds closes with its exec.
 pid_t startIn(const QString& program, const QString& directory) {
     const QByteArray file = program.toLocal8Bit();
     const QByteArray where = directory.toLocal8Bit();
+    int execed[2];
+    if (pipe2(execed, O_CLOEXEC) != 0) {
+        return -1;
+    }
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(where.constData()) == 0) {
             execl(file.constData(), "quorvel", "30", static_cast<char*>(nullptr));
         }
+        const char failed = 1;
+        [[maybe_unused]] const ssize_t said = write(execed[1], &failed, 1);
         _exit(127);
     }
+    close(execed[1]);
+    char failed = 0;
+    ssize_t read = 0;
+    do {
+        read = ::read(execed[0], &failed, 1);
+    } while (read < 0 && errno == EINTR);
+    close(execed[0]);
     return pid;
 }
 
@@ -105,7 +122,6 @@ private slots:
                                 : runs == "other" ? otherProgram_
                                                   : QStringLiteral("/bin/sleep");
         const pid_t pid = startIn(program, in == "here" ? here_.path() : elsewhere_.path());
-        QTest::qWait(100);  // until it runs the program, not the copy of the test made by fork
         QString error;
         std::optional<ListenerProcess> process = ListenerProcess::open(pid, error);
         QVERIFY2(process.has_value(), qPrintable(error));
@@ -118,7 +134,6 @@ private slots:
     // folder's listener, and the stop still ends it.
     void aListenerWhoseFileWasReplacedIsStillTheListener() {
         const pid_t pid = startIn(program_, here_.path());
-        QTest::qWait(100);
         QVERIFY(!copyOfSleep(here_.path()).isEmpty());
         QString error;
         std::optional<ListenerProcess> process = ListenerProcess::open(pid, error);
@@ -145,7 +160,6 @@ private slots:
             QSKIP("choosing the next process number needs root");
         }
         const pid_t listener = startIn(program_, here_.path());
-        QTest::qWait(100);
         QString error;
         std::optional<ListenerProcess> process = ListenerProcess::open(listener, error);
         QVERIFY(process.has_value());
@@ -156,7 +170,6 @@ private slots:
         if (stranger < 0) {
             QSKIP("could not give the number to another process");
         }
-        QTest::qWait(100);
         // The stranger runs the very program in the very folder: only the hold tells them apart.
         QVERIFY(!process->isListener(program_, here_.path(), error));
         QVERIFY(!process->end(error));
