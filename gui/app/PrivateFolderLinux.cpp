@@ -152,7 +152,8 @@ void walk(std::vector<Step>& steps, std::deque<QString> names, QString& error) {
             names.insert(names.begin(), parts.begin(), parts.end());
             if (to.startsWith(u'/')) {
                 closeAll(steps);
-                steps.push_back({::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC), QStringLiteral("/")});
+                steps.push_back(
+                    {::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC), QStringLiteral("/")});
             }
             continue;
         }
@@ -189,8 +190,7 @@ std::deque<QString> namesOf(const QString& path) {
     return {parts.begin(), parts.end()};
 }
 
-std::optional<PrivateFolder> reached(std::vector<Step>& steps, QString& error,
-                                     auto make) {
+std::optional<PrivateFolder> reached(std::vector<Step>& steps, QString& error, auto make) {
     if (steps.empty()) {
         return std::nullopt;
     }

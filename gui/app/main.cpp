@@ -119,12 +119,13 @@ int main(int argc, char* argv[]) {
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/iconNoBG.png")));
     });
 
-    StateFileTasks::readHotkeyFile(&window, StateFileTasks::HotkeyPrinting::Quiet,
-                                   [&](const StateFileTasks::HotkeyFileRead& read) {
-        StateFileTasks::setStartupHotkey(read.text);
-        StateFileTasks::setStartupHotkeyFileTooLong(read.tooLong);
-        content->addWidget(new ZelvarHotkeyApp(windowControl, &window));
-    });
+    StateFileTasks::readHotkeyFile(
+        &window, StateFileTasks::HotkeyPrinting::Quiet,
+        [&](const StateFileTasks::HotkeyFileRead& read) {
+            StateFileTasks::setStartupHotkey(read.text);
+            StateFileTasks::setStartupHotkeyFileTooLong(read.tooLong);
+            content->addWidget(new ZelvarHotkeyApp(windowControl, &window));
+        });
 
     const int status = QApplication::exec();
     // A hotkey that was just recorded reaches its file before the program ends.

@@ -23,8 +23,8 @@ inline const QString kFolderKey = QStringLiteral("X-Zelvar-Folder");
 // arrive as they are under every launcher when `launchersReadAlike` holds for each.
 QString desktopEntryText(const LoginStartEntry& entry, const QString& name, const QString& comment);
 
-// The entry a desktop entry text starts, its folder from `kFolderKey`, or else from Path; nothing when it starts nothing (no Exec, hidden, or a
-// quote without its partner).
+// The entry a desktop entry text starts, its folder from `kFolderKey`, or else from Path; nothing
+// when it starts nothing (no Exec, hidden, or a quote without its partner).
 std::optional<LoginStartEntry> readDesktopEntryText(const QString& text);
 
 }  // namespace zelvar::gui

@@ -26,7 +26,8 @@ bool isSameFile(const QString& one, const QString& other) {
 }  // namespace
 
 LoginStartEntry ListenerAtLogin::entryFor(const QString& folder) {
-    return {QCoreApplication::applicationFilePath(), {QStringLiteral("--") + kOption},
+    return {QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--") + kOption},
             QFileInfo(folder).absoluteFilePath()};
 }
 
@@ -45,10 +46,9 @@ void ListenerAtLogin::run(QString& error) {
     QString readError;
     const std::optional<LoginStartEntry> entry = LoginStart::read(readError);
     if (!entry) {
-        error = !readError.isEmpty()
-                    ? readError
-                    : QStringLiteral("there is no start-at-login entry in %1")
-                          .arg(native(LoginStart::entryPath()));
+        error = !readError.isEmpty() ? readError
+                                     : QStringLiteral("there is no start-at-login entry in %1")
+                                           .arg(native(LoginStart::entryPath()));
         return;
     }
     if (!QDir::setCurrent(entry->workingDirectory)) {
@@ -58,14 +58,16 @@ void ListenerAtLogin::run(QString& error) {
     }
     std::ostringstream diagnostics;
     const std::optional<std::string> hotkey = state::readCurrentHotkey(diagnostics).content;
-    const QString hotkeyFile = native(QDir::current().filePath(QStringLiteral("assets/currentHotkey.txt")));
+    const QString hotkeyFile =
+        native(QDir::current().filePath(QStringLiteral("assets/currentHotkey.txt")));
     if (!hotkey) {
         error = QStringLiteral("cannot read the hotkey: %1")
                     .arg(QString::fromStdString(diagnostics.str()).trimmed());
         return;
     }
     if (hotkey->empty()) {
-        error = QStringLiteral("no hotkey is stored in %1: record one in the window").arg(hotkeyFile);
+        error =
+            QStringLiteral("no hotkey is stored in %1: record one in the window").arg(hotkeyFile);
         return;
     }
     if (const std::optional<std::string> refusal = state::hotkeyRefusal(*hotkey)) {

@@ -1,10 +1,10 @@
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 #include "listener_control/DesktopEntryText.h"
 #include "listener_control/LoginStartEntry.h"
@@ -47,8 +47,8 @@ QString linkProgram(const QString& program, const QString& link) {
     if (!QDir().mkpath(folder)) {
         return QStringLiteral("cannot make the folder %1").arg(folder);
     }
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ExeOwner);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QByteArray target = QFile::encodeName(program);
     const QByteArray fresh = QFile::encodeName(link + QStringLiteral(".new"));
     ::unlink(fresh.constData());

@@ -85,25 +85,27 @@ void SystemListenerControl::lookForNewer(std::int64_t ended, const QString& noti
 void SystemListenerControl::start() {
     shownPid_ = 0;
     watch_.reset();
-    StateFileTasks::readHotkeyFile(this, StateFileTasks::HotkeyPrinting::PrintIt,
-                                   [this](const StateFileTasks::HotkeyFileRead& read) {
-        const QString hotkey = withoutFinalLineBreak(read.text);
-        if (hotkey.isEmpty()) {
-            setRunning(false);
-            emit notice(read.tooLong ? StateFileTasks::kHotkeyFileTooLongNotice : kNoHotkeyNotice);
-            return;
-        }
-        // No argument can carry a NUL (the listener would get the text cut short there), and a
-        // line break is no part of any hotkey.
-        const bool hasNul = hotkey.contains(QChar(u'\0'));
-        if (hasNul || hotkey.contains(u'\n') || hotkey.contains(u'\r')) {
-            setRunning(false);
-            print(kRunFailedNotice);
-            emit notice(hasNul ? kNulInHotkeyNotice : kLineBreakInHotkeyNotice);
-            return;
-        }
-        launch(hotkey);
-    });
+    StateFileTasks::readHotkeyFile(
+        this, StateFileTasks::HotkeyPrinting::PrintIt,
+        [this](const StateFileTasks::HotkeyFileRead& read) {
+            const QString hotkey = withoutFinalLineBreak(read.text);
+            if (hotkey.isEmpty()) {
+                setRunning(false);
+                emit notice(read.tooLong ? StateFileTasks::kHotkeyFileTooLongNotice
+                                         : kNoHotkeyNotice);
+                return;
+            }
+            // No argument can carry a NUL (the listener would get the text cut short there), and a
+            // line break is no part of any hotkey.
+            const bool hasNul = hotkey.contains(QChar(u'\0'));
+            if (hasNul || hotkey.contains(u'\n') || hotkey.contains(u'\r')) {
+                setRunning(false);
+                print(kRunFailedNotice);
+                emit notice(hasNul ? kNulInHotkeyNotice : kLineBreakInHotkeyNotice);
+                return;
+            }
+            launch(hotkey);
+        });
 }
 
 void SystemListenerControl::launch(const QString& hotkey) {

@@ -105,8 +105,8 @@ protected:
             },
             30s);
         if (!drawn) {
-            ADD_FAILURE() << "the window was not drawn within 30 s; output: "
-                          << program_->output() << program_->errors();
+            ADD_FAILURE() << "the window was not drawn within 30 s; output: " << program_->output()
+                          << program_->errors();
         }
         return *window;
     }

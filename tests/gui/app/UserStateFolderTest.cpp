@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "ScopedVariable.h"
 #include "OrdinaryUser.h"
+#include "ScopedVariable.h"
 #include "ScopedWorkingDirectory.h"
 #include "app/UserStateFolder.h"
 
@@ -145,53 +145,39 @@ private slots:
         QTest::addColumn<Layout>("layout");
         QTest::addColumn<QString>("refusal");  // a part of it; empty: accepted
         const auto folder = [](const QString& base) { return base + "/zelvar-hotkey"; };
-        QTest::newRow("another user's folder")
-            << Layout([=](const QString& base) {
-                   return QDir().mkpath(folder(base)) && setMode(folder(base), 0777) &&
-                          giveAway(folder(base));
-               })
-            << QStringLiteral("zelvar-hotkey belongs to nobody");
-        QTest::newRow("a folder others can write in")
-            << Layout([=](const QString& base) {
-                   return QDir().mkpath(folder(base)) && setMode(folder(base), 0777);
-               })
-            << QStringLiteral("other users can write in the folder %1/zelvar-hotkey (mode 0777)");
-        QTest::newRow("assets of another user's")
-            << Layout([=](const QString& base) {
-                   return QDir().mkpath(folder(base) + "/assets") &&
-                          giveAway(folder(base) + "/assets");
-               })
-            << QStringLiteral("assets belongs to nobody");
+        QTest::newRow("another user's folder") << Layout([=](const QString& base) {
+            return QDir().mkpath(folder(base)) && setMode(folder(base), 0777) &&
+                   giveAway(folder(base));
+        }) << QStringLiteral("zelvar-hotkey belongs to nobody");
+        QTest::newRow("a folder others can write in") << Layout([=](const QString& base) {
+            return QDir().mkpath(folder(base)) && setMode(folder(base), 0777);
+        }) << QStringLiteral("other users can write in the folder %1/zelvar-hotkey (mode 0777)");
+        QTest::newRow("assets of another user's") << Layout([=](const QString& base) {
+            return QDir().mkpath(folder(base) + "/assets") && giveAway(folder(base) + "/assets");
+        }) << QStringLiteral("assets belongs to nobody");
         QTest::newRow("a folder on the way that others can write in")
-            << Layout([](const QString& base) { return QDir().mkpath(base) && setMode(base, 0777); })
+            << Layout(
+                   [](const QString& base) { return QDir().mkpath(base) && setMode(base, 0777); })
             << QStringLiteral("other users can write in the folder %1 (mode 0777)");
-        QTest::newRow("a folder on the way of another user's")
-            << Layout([](const QString& base) {
-                   return QDir().mkpath(base) && setMode(base, 0755) && giveAway(base);
-               })
-            << QStringLiteral("belongs to nobody");
-        QTest::newRow("another user's link in a sticky folder")
-            << Layout([=](const QString& base) {
-                   return QDir().mkpath(base + "/elsewhere") && setMode(base, 01777) &&
-                          QFile::link(base + "/elsewhere", folder(base)) && giveAway(folder(base));
-               })
-            << QStringLiteral("the link %1/zelvar-hotkey belongs to nobody");
+        QTest::newRow("a folder on the way of another user's") << Layout([](const QString& base) {
+            return QDir().mkpath(base) && setMode(base, 0755) && giveAway(base);
+        }) << QStringLiteral("belongs to nobody");
+        QTest::newRow("another user's link in a sticky folder") << Layout([=](const QString& base) {
+            return QDir().mkpath(base + "/elsewhere") && setMode(base, 01777) &&
+                   QFile::link(base + "/elsewhere", folder(base)) && giveAway(folder(base));
+        }) << QStringLiteral("the link %1/zelvar-hotkey belongs to nobody");
         // What users do: their own folder in a sticky one (as in /tmp), a link of their own to a
         // folder elsewhere, a folder open to their own group alone.
-        QTest::newRow("the user's folder in a sticky folder")
-            << Layout([](const QString& base) { return QDir().mkpath(base) && setMode(base, 01777); })
-            << QString();
-        QTest::newRow("the user's own link")
-            << Layout([=](const QString& base) {
-                   return QDir().mkpath(base + "/elsewhere") &&
-                          QFile::link(base + "/elsewhere", folder(base));
-               })
-            << QString();
-        QTest::newRow("open to the user's own group")
-            << Layout([=](const QString& base) {
-                   return QDir().mkpath(folder(base)) && setMode(folder(base), 0770);
-               })
-            << QString();
+        QTest::newRow("the user's folder in a sticky folder") << Layout([](const QString& base) {
+            return QDir().mkpath(base) && setMode(base, 01777);
+        }) << QString();
+        QTest::newRow("the user's own link") << Layout([=](const QString& base) {
+            return QDir().mkpath(base + "/elsewhere") &&
+                   QFile::link(base + "/elsewhere", folder(base));
+        }) << QString();
+        QTest::newRow("open to the user's own group") << Layout([=](const QString& base) {
+            return QDir().mkpath(folder(base)) && setMode(folder(base), 0770);
+        }) << QString();
     }
     void aFolderThatIsNotTheUsersOwnIsRefused() {
         QFETCH(Layout, layout);

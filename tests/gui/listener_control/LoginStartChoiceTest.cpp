@@ -11,9 +11,9 @@
 
 #include "AppUnderTest.h"
 #include "KeyEvents.h"
+#include "ScopedVariable.h"
 #include "ScopedWorkingDirectory.h"
 #include "SmallFileSystem.h"
-#include "ScopedVariable.h"
 #include "StateFolder.h"
 #include "app/DraggableAppBar.h"
 #include "common/StateFileTasks.h"
@@ -189,8 +189,8 @@ private slots:
         QTest::newRow("an older program's entry for this folder")
             << kListener << QString() << false << true << QString() << false;
         QTest::newRow("an older program's entry for another folder")
-            << kListener << QStringLiteral("/tmp") << false << false
-            << QStringLiteral(" in /tmp.") << false;
+            << kListener << QStringLiteral("/tmp") << false << false << QStringLiteral(" in /tmp.")
+            << false;
         QTest::newRow("a program that has moved")
             << QStringLiteral("/nowhere/quorvel") << QString() << false << false
             << LoginStartChoice::kMovedNotice.arg("/nowhere/quorvel") << true;
@@ -332,8 +332,8 @@ private slots:
     }
     void theEntryCarriesEveryCharacterOfTheFolder() {
         QFETCH(QString, folder);
-        const LoginStartEntry entry{QStringLiteral("/usr/bin/zelvarhotkey"), {kStartListener},
-                                    folder};
+        const LoginStartEntry entry{
+            QStringLiteral("/usr/bin/zelvarhotkey"), {kStartListener}, folder};
         const QString text = zelvar::gui::desktopEntryText(entry, "Name", "Comment");
         QCOMPARE(zelvar::gui::readDesktopEntryText(text), entry);
         QTemporaryDir root;

@@ -92,7 +92,8 @@ private slots:
         };
         for (const QString& launcher : {QStringLiteral("gio"), QStringLiteral("dex")}) {
             for (const auto& [hotkey, folder] : cases) {
-                QTest::newRow(qPrintable(launcher + u' ' + hotkey + QStringLiteral(" in ") + folder))
+                QTest::newRow(
+                    qPrintable(launcher + u' ' + hotkey + QStringLiteral(" in ") + folder))
                     << launcher << hotkey << folder;
             }
         }
@@ -111,9 +112,10 @@ private slots:
         QCOMPARE(LoginStart::write({installation.program, {kOption}, installation.folder}),
                  QString());
 
-        const Run launched = launcher == QStringLiteral("gio")
-                                 ? run(launcher, {QStringLiteral("launch"), LoginStart::entryPath()})
-                                 : run(launcher, {LoginStart::entryPath()});
+        const Run launched =
+            launcher == QStringLiteral("gio")
+                ? run(launcher, {QStringLiteral("launch"), LoginStart::entryPath()})
+                : run(launcher, {LoginStart::entryPath()});
         QVERIFY2(launched.exitCode == 0, qPrintable(launched.output));
         QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(started), qPrintable(launched.output), 30000);
         QCOMPARE(readAll(started), installation.folder + u'\n' + hotkey + u'\n');
@@ -153,7 +155,8 @@ private slots:
         QVERIFY(QDir().mkpath(units));
         const Run generated = run(generator, {units, units, units});
         QVERIFY2(generated.exitCode == 0, qPrintable(generated.output));
-        const QString unit = units + QStringLiteral("/app-zelvar\\x2dhotkey\\x2dlistener@autostart.service");
+        const QString unit =
+            units + QStringLiteral("/app-zelvar\\x2dhotkey\\x2dlistener@autostart.service");
         QVERIFY2(QFileInfo::exists(unit), qPrintable(generated.output));
         const Run verified = run(QStringLiteral("systemd-analyze"),
                                  {QStringLiteral("verify"), QStringLiteral("--user"), unit});
@@ -200,12 +203,12 @@ private slots:
         QTest::addColumn<QString>("said");
         QTest::newRow("no entry") << QByteArray("ctrl + alt + s") << false
                                   << QStringLiteral("there is no start-at-login entry in ");
-        QTest::newRow("no hotkey") << QByteArray() << true
-                                   << QStringLiteral("no hotkey is stored in ");
-        QTest::newRow("a refused hotkey") << QByteArray("ctrl") << true
-                                          << QStringLiteral("cannot be used: Please select 2");
-        QTest::newRow("not UTF-8") << QByteArray("ctrl + \xff") << true
-                                   << QStringLiteral("cannot read the hotkey: ");
+        QTest::newRow("no hotkey")
+            << QByteArray() << true << QStringLiteral("no hotkey is stored in ");
+        QTest::newRow("a refused hotkey")
+            << QByteArray("ctrl") << true << QStringLiteral("cannot be used: Please select 2");
+        QTest::newRow("not UTF-8")
+            << QByteArray("ctrl + \xff") << true << QStringLiteral("cannot read the hotkey: ");
     }
     void whatKeepsTheListenerFromStartingIsSaid() {
         QFETCH(QByteArray, hotkey);

@@ -232,8 +232,8 @@ private slots:
         QTest::addColumn<QString>("printed");
         QTest::newRow("empty hotkey file")
             << true << QByteArray() << ListenerControl::kNoHotkeyNotice << "\n";
-        QTest::newRow("no hotkey file")
-            << false << QByteArray() << ListenerControl::kNoHotkeyNotice << "Error loading hotkey: ";
+        QTest::newRow("no hotkey file") << false << QByteArray() << ListenerControl::kNoHotkeyNotice
+                                        << "Error loading hotkey: ";
         // Far longer than any hotkey: not read, and left for the user to replace.
         QTest::newRow("a hotkey file of 10 MB")
             << true << QByteArray(10 << 20, 'a')
