@@ -385,7 +385,7 @@ TEST_F(WineProgramTest, StartAtLoginIsAStartupShortcutThatStartsTheListener) {
     const std::optional<Shortcut> written = readShortcut(shortcut);
     ASSERT_TRUE(written.has_value());
     EXPECT_EQ(lowered(written->target), lowered(onDriveZ(folder_.root() / "zelvarhotkey.exe")));
-    EXPECT_EQ(written->arguments, "--start-listener");
+    EXPECT_EQ(written->arguments, "\"--start-listener\"");
     EXPECT_EQ(lowered(written->workingDirectory), lowered(onDriveZ(folder_.root())));
     program_.reset();
 
