@@ -7,6 +7,10 @@ set(packaging ${CMAKE_SOURCE_DIR}/packaging/linux)
 set(generated ${CMAKE_BINARY_DIR}/packaging)
 
 install(TARGETS zelvarhotkey quorvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The listener's sway and GNOME layers, where it looks for them from its own folder.
+cmake_path(APPEND CMAKE_INSTALL_BINDIR ${ZELVAR_LAYER_MODULE_DIR} OUTPUT_VARIABLE layer_modules)
+cmake_path(NORMAL_PATH layer_modules)
+install(TARGETS ${ZELVAR_LAYER_MODULES} LIBRARY DESTINATION ${layer_modules})
 install(FILES ${packaging}/${ZELVAR_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 configure_file(${packaging}/${ZELVAR_APP_ID}.metainfo.xml ${generated}/${ZELVAR_APP_ID}.metainfo.xml
                @ONLY)

@@ -272,6 +272,23 @@ long cpuTicks(pid_t pid) {
     return ticks;
 }
 
+// The libraries of the mapped files of a process, by their names.
+std::string mappedFiles(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    return std::string(std::istreambuf_iterator<char>(maps), {});
+}
+
+// The sway and GNOME layers, and the libraries that only they use, stay out of an X11 session.
+TEST_F(ListenerDisplayTest, AnX11SessionLoadsNoOtherDesktopsLayer) {
+    auto* listener = startListener("ctrl + alt + a");
+    const std::string mapped = mappedFiles(listener->pid());
+    ASSERT_NE(mapped.find("libX11"), std::string::npos) << mapped;
+    for (const char* library : {"quorvel-sway.so", "quorvel-gnome.so", "libwayland-client",
+                                "libsystemd", "libffi"}) {
+        EXPECT_EQ(mapped.find(library), std::string::npos) << library << " is loaded";
+    }
+}
+
 TEST_F(ListenerDisplayTest, WaitingCostsNoCpu) {
     auto* listener = startListener("ctrl + alt + a");
     const long before = cpuTicks(listener->pid());

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <fstream>
+
 #include "ChildProgram.h"
 #include "Eventually.h"
 #include "HeadlessSway.h"
@@ -73,6 +75,16 @@ TEST_F(ListenerSwayTest, EachPressTypesOneSharpSAndNothingOfTheHotkeysKey) {
     EXPECT_EQ(window_.pressed("d"), 1) << window_.output();
     EXPECT_EQ(window_.pressed("ssharp"), 0);
     EXPECT_TRUE(listener->running());
+}
+
+// Its own layer is loaded as a module, and the GNOME layer's is not.
+TEST_F(ListenerSwayTest, LoadsTheSwayLayerAndNoOther) {
+    auto listener = startListener("ctrl + alt + s", session_.stateFolder("state"));
+    std::ifstream maps("/proc/" + std::to_string(listener->pid()) + "/maps");
+    const std::string mapped(std::istreambuf_iterator<char>(maps), {});
+    EXPECT_NE(mapped.find("quorvel-sway.so"), std::string::npos) << mapped;
+    EXPECT_EQ(mapped.find("quorvel-gnome.so"), std::string::npos);
+    EXPECT_EQ(mapped.find("libsystemd"), std::string::npos);
 }
 
 // Held up (SIGSTOP) while the user presses the hotkey and types on: sway has run the bindings

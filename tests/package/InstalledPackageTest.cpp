@@ -173,6 +173,25 @@ TEST_F(InstalledPackageTest, RunsFromTheMenuAsAUserAndKeepsTheUsersStateWhenRemo
             << page;
     }
     ASSERT_EQ(menuCommand().front(), "zelvarhotkey") << "the entry names the program on PATH";
+    // The listener's sway and GNOME layers are where it looks for them: each gets as far as its
+    // desktop, which is not running here.
+    {
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() / "layers";
+        std::filesystem::create_directories(folder / "assets");
+        for (const auto& [session, reached] :
+             {std::pair<std::string, std::string>{"SWAYSOCK=/nonexistent", "cannot connect to sway"},
+              {"XDG_CURRENT_DESKTOP=GNOME", "cannot reach the session bus"}}) {
+            EXPECT_EQ(run("/usr/bin/env",
+                          {"-i", session, "WAYLAND_DISPLAY=wayland-0",
+                           "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent", "/usr/bin/quorvel",
+                           "ctrl + alt + s"},
+                          folder, &said),
+                      std::optional<int>(3))
+                << said;
+            EXPECT_NE(said.find(reached), std::string::npos) << said;
+        }
+        std::filesystem::remove_all(folder);
+    }
 
     // First start: the state folder is made, and a new user gets the tour.
     startFromTheMenu();
