@@ -45,8 +45,7 @@ LoadedKeyboardLayer::LoadedKeyboardLayer(const std::string& name, const LayerSet
     const auto entry = reinterpret_cast<LayerModuleEntry>(::dlsym(module, kLayerModuleEntry));
     calls_ = entry != nullptr ? entry() : nullptr;
     if (calls_ == nullptr || calls_->version != kLayerModuleVersion) {
-        throw ListenerFailure(kInternalFailure,
-                              path + " is not a layer of this build of quorvel");
+        throw ListenerFailure(kInternalFailure, path + " is not a layer of this build of quorvel");
     }
     LayerOutcome outcome;
     layer_ = calls_->make(setting, outcome);

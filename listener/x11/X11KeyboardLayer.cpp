@@ -264,10 +264,14 @@ std::vector<X11HotkeyGrabs::Grab> X11KeyboardLayer::grabsOf(const KeyMatcherPlan
 // nothing typed meanwhile is lost or reordered. At the start, keys an older listener holds are
 // borrowed from it.
 // A lender that ends before it answers (killed, or ended by a hand-over of its own) has let go
-// of its keys by ending: the grab is tried again, as it is after a loan. A few times at most,
-// for each try may meet a newer listener.
+// of its keys by ending: the grab is tried again, as it is after a loan. So is it when no
+// listener is left to ask: one that held the keys at our grab may have ended since, and the
+// server let go of its keys as it went; a second time, whoever holds them is another program.
+// A few times at most, for each try may meet a newer listener.
 bool X11KeyboardLayer::grabFor(const std::vector<X11HotkeyGrabs::Grab>& grabs, bool mayBorrow) {
+    using Borrowing = X11ListenerHandover::Borrowing;
     constexpr std::chrono::milliseconds kPatience{2000};
+    bool foundNoListener = false;
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (grabs_->grab(grabs, masks_.locks)) {
             return true;
@@ -277,14 +281,17 @@ bool X11KeyboardLayer::grabFor(const std::vector<X11HotkeyGrabs::Grab>& grabs, b
         }
         // The newest listener first; then any other (an older one still waiting for its next
         // press keeps its keys until then).
-        if (attempt == 0 && handover_->borrowFromCurrentListener(kPatience) !=
-                                X11ListenerHandover::Borrowing::Refused) {
-            continue;
+        if (attempt == 0) {
+            const Borrowing answer = handover_->borrowFromCurrentListener(kPatience);
+            if (answer == Borrowing::Lent || answer == Borrowing::LenderGone) {
+                continue;
+            }
         }
-        if (handover_->borrowFromAnotherListener(kPatience) ==
-            X11ListenerHandover::Borrowing::Refused) {
+        const Borrowing answer = handover_->borrowFromAnotherListener(kPatience);
+        if (answer == Borrowing::Refused || (answer == Borrowing::NoListener && foundNoListener)) {
             return false;
         }
+        foundNoListener = foundNoListener || answer == Borrowing::NoListener;
     }
     return false;
 }

@@ -51,7 +51,10 @@ X11ListenerHandover::~X11ListenerHandover() {
 X11ListenerHandover::Borrowing X11ListenerHandover::borrowFromCurrentListener(
     std::chrono::milliseconds timeout) {
     const Window owner = XGetSelectionOwner(display_, selection_);
-    if (owner == None || owner == window_) {
+    if (owner == None) {
+        return Borrowing::NoListener;
+    }
+    if (owner == window_) {
         return Borrowing::Refused;
     }
     return borrowFrom(owner, timeout);
@@ -78,6 +81,9 @@ X11ListenerHandover::Borrowing X11ListenerHandover::borrowFromAnotherListener(
             XFree(children);
         }
         trap.syncAndCheck();
+    }
+    if (listeners.empty()) {
+        return Borrowing::NoListener;
     }
     // One at a time: the caller tries its grab after each, and asks no more than it needs.
     for (const Window listener : listeners) {

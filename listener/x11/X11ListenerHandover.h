@@ -27,6 +27,7 @@ public:
         Lent,        // it has let go of them
         LenderGone,  // it ended before it answered: whatever it held is free
         Refused,     // no listener answered: whoever holds the keys is another program
+        NoListener,  // no listener was there to ask
     };
     Borrowing borrowFromCurrentListener(std::chrono::milliseconds timeout);
     // The same of the next listener of this very hotkey not yet asked (an older one that still

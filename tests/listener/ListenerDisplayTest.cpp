@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -283,8 +284,8 @@ TEST_F(ListenerDisplayTest, AnX11SessionLoadsNoOtherDesktopsLayer) {
     auto* listener = startListener("ctrl + alt + a");
     const std::string mapped = mappedFiles(listener->pid());
     ASSERT_NE(mapped.find("libX11"), std::string::npos) << mapped;
-    for (const char* library : {"quorvel-sway.so", "quorvel-gnome.so", "libwayland-client",
-                                "libsystemd", "libffi"}) {
+    for (const char* library :
+         {"quorvel-sway.so", "quorvel-gnome.so", "libwayland-client", "libsystemd", "libffi"}) {
         EXPECT_EQ(mapped.find(library), std::string::npos) << library << " is loaded";
     }
 }
@@ -307,6 +308,29 @@ TEST_F(ListenerDisplayTest, TheNewestOfTwoListenersWithTheSameHotkeyTypes) {
     EXPECT_EQ(older->waitForExit(3s), 0) << older->errors();
     expectOneSharpS(pressHotkey(keys), keys);
     EXPECT_TRUE(newer->running());
+}
+
+// The older listener is killed at any moment of a newer one's start: whatever it held is free
+// once it has gone, and the newer one listens. (A newer one that tried its grab just before the
+// server let go of the older one's keys once found no listener left to ask, and took the keys for
+// another program's.) The moments are spread over the start, the same in every run.
+TEST_F(ListenerDisplayTest, AnOlderListenerKilledDuringANewerStartLeavesTheNewerOneListening) {
+    std::minstd_rand moments(39);
+    for (int round = 0; round < 100; ++round) {
+        ChildProgram older(listenerProgram(), {"ctrl + alt + a"}, folder.root());
+        ASSERT_TRUE(older.waitForOutput(kReady, 1, 10s)) << older.errors();
+        ChildProgram newer(listenerProgram(), {"ctrl + alt + a"}, folder.root());
+        std::this_thread::sleep_for(std::chrono::microseconds(moments() % 60000));
+        ::kill(older.pid(), SIGKILL);
+        ASSERT_TRUE(newer.waitForOutput(kReady, 1, 10s))
+            << "round " << round << ": " << newer.errors() << " (status "
+            << newer.waitForExit(0ms).value_or(-1) << ")";
+        EXPECT_EQ(folder.read("PID.txt"), std::to_string(newer.pid()));
+    }
+    const std::vector<KeySym> keys{XK_Control_L, XK_Alt_L, XK_a};
+    auto* last = startListener("ctrl + alt + a");
+    expectOneSharpS(pressHotkey(keys), keys);
+    EXPECT_TRUE(last->running());
 }
 
 // The older listener ends (killed here) after the newer one has asked it for its keys and before

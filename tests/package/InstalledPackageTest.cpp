@@ -179,7 +179,8 @@ TEST_F(InstalledPackageTest, RunsFromTheMenuAsAUserAndKeepsTheUsersStateWhenRemo
         const std::filesystem::path folder = std::filesystem::temp_directory_path() / "layers";
         std::filesystem::create_directories(folder / "assets");
         for (const auto& [session, reached] :
-             {std::pair<std::string, std::string>{"SWAYSOCK=/nonexistent", "cannot connect to sway"},
+             {std::pair<std::string, std::string>{"SWAYSOCK=/nonexistent",
+                                                  "cannot connect to sway"},
               {"XDG_CURRENT_DESKTOP=GNOME", "cannot reach the session bus"}}) {
             EXPECT_EQ(run("/usr/bin/env",
                           {"-i", session, "WAYLAND_DISPLAY=wayland-0",
