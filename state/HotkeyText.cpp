@@ -29,4 +29,13 @@ std::string joinHotkeyText(const std::vector<std::string>& names) {
     return text;
 }
 
+std::string_view withoutFinalLineBreak(std::string_view text) {
+    if (text.ends_with("\r\n")) {
+        text.remove_suffix(2);
+    } else if (text.ends_with('\n')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
 }  // namespace zelvar::state

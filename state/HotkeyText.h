@@ -15,4 +15,8 @@ std::vector<std::string> splitHotkeyText(std::string_view text);
 
 std::string joinHotkeyText(const std::vector<std::string>& names);
 
+// The hotkey file's text without the one line break (LF or CRLF) that editors end a file with,
+// which is no part of the hotkey.
+std::string_view withoutFinalLineBreak(std::string_view text);
+
 }  // namespace zelvar::state

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "HotkeyRules.h"
+#include "HotkeyText.h"
 #include "StateFileOperations.h"
 #include "listener_control/ListenerInPlace.h"
 #include "listener_control/ProgramLookup.h"
@@ -57,7 +58,10 @@ void ListenerAtLogin::run(QString& error) {
         return;
     }
     std::ostringstream diagnostics;
-    const std::optional<std::string> hotkey = state::readCurrentHotkey(diagnostics).content;
+    std::optional<std::string> hotkey = state::readCurrentHotkey(diagnostics).content;
+    if (hotkey) {
+        hotkey = std::string(state::withoutFinalLineBreak(*hotkey));
+    }
     const QString hotkeyFile =
         native(QDir::current().filePath(QStringLiteral("assets/currentHotkey.txt")));
     if (!hotkey) {
@@ -68,6 +72,12 @@ void ListenerAtLogin::run(QString& error) {
     if (hotkey->empty()) {
         error =
             QStringLiteral("no hotkey is stored in %1: record one in the window").arg(hotkeyFile);
+        return;
+    }
+    // No argument can carry a NUL, and a line break is no part of any hotkey.
+    if (hotkey->find_first_of(std::string_view("\0\n\r", 3)) != std::string::npos) {
+        error = QStringLiteral("the hotkey stored in %1 holds a NUL character or a line break")
+                    .arg(hotkeyFile);
         return;
     }
     if (const std::optional<std::string> refusal = state::hotkeyRefusal(*hotkey)) {

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "DesktopSession.h"
+#include "HotkeyText.h"
 #include "ListenerExitCode.h"
 #include "ListenerRemarks.h"
 #include "common/StateFileTasks.h"
@@ -19,17 +20,6 @@ namespace {
 
 void print(const QString& line) {
     std::cout << line.toStdString() << std::endl;
-}
-
-// Editors end a file with a line break (LF or CRLF); one is no part of the hotkey. The file is
-// left as it stands.
-QString withoutFinalLineBreak(QString text) {
-    if (text.endsWith(QStringLiteral("\r\n"))) {
-        text.chop(2);
-    } else if (text.endsWith(u'\n')) {
-        text.chop(1);
-    }
-    return text;
 }
 
 }  // namespace
@@ -88,7 +78,9 @@ void SystemListenerControl::start() {
     StateFileTasks::readHotkeyFile(
         this, StateFileTasks::HotkeyPrinting::PrintIt,
         [this](const StateFileTasks::HotkeyFileRead& read) {
-            const QString hotkey = withoutFinalLineBreak(read.text);
+            // The file is left as it stands.
+            const QString hotkey = QString::fromStdString(
+                std::string(state::withoutFinalLineBreak(read.text.toStdString())));
             if (hotkey.isEmpty()) {
                 setRunning(false);
                 emit notice(read.tooLong ? StateFileTasks::kHotkeyFileTooLongNotice

@@ -196,6 +196,23 @@ private slots:
         QCOMPARE(readAll(started), installation.folder + QStringLiteral("\nctrl + alt + s\n"));
     }
 
+    // The line break an editor ends the file with is no part of the hotkey, as for the start
+    // button; the file is left as it is.
+    void aFinalLineBreakOfTheFileIsDropped() {
+        const QTemporaryDir root;
+        const ScopedVariable config("XDG_CONFIG_HOME", root.filePath("config").toLocal8Bit());
+        const QString started = root.filePath(QStringLiteral("started"));
+        const ScopedVariable record("STARTED", started.toLocal8Bit());
+        const Installation installation(root.path(), QStringLiteral("app"), "ctrl + alt + s\r\n");
+        QCOMPARE(LoginStart::write({installation.program, {kOption}, installation.folder}),
+                 QString());
+        const Run login = run(installation.program, {kOption});
+        QVERIFY2(login.exitCode == 0, qPrintable(login.output));
+        QCOMPARE(readAll(started), installation.folder + QStringLiteral("\nctrl + alt + s\n"));
+        QCOMPARE(readAll(installation.folder + QStringLiteral("/assets/currentHotkey.txt")),
+                 QStringLiteral("ctrl + alt + s\r\n"));
+    }
+
     // At login, what keeps the listener from starting is said, and nothing starts.
     void whatKeepsTheListenerFromStartingIsSaid_data() {
         QTest::addColumn<QByteArray>("hotkey");  // stored
@@ -209,6 +226,9 @@ private slots:
             << QByteArray("ctrl") << true << QStringLiteral("cannot be used: Please select 2");
         QTest::newRow("not UTF-8")
             << QByteArray("ctrl + \xff") << true << QStringLiteral("cannot read the hotkey: ");
+        QTest::newRow("a line break within")
+            << QByteArray("ctrl + a\nctrl + b") << true
+            << QStringLiteral("holds a NUL character or a line break");
     }
     void whatKeepsTheListenerFromStartingIsSaid() {
         QFETCH(QByteArray, hotkey);
