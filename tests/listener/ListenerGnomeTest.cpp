@@ -189,7 +189,8 @@ TEST_F(ListenerGnomeTest, TheKeyTappedAgainWithTheModifiersHeldTypesAgain) {
     keys({press(kCtrl), press(kAlt)});
     for (int tapCount = 1; tapCount <= 3; ++tapCount) {
         keys(tap(kS));
-        ASSERT_TRUE(fieldReads(sharpS(tapCount))) << field_->output();
+        ASSERT_TRUE(fieldReads(sharpS(tapCount)))
+            << field_->output() << listener->output() << listener->errors();
     }
     keys({release(kAlt), release(kCtrl)});
     keys(tap(kB));
