@@ -13,6 +13,7 @@
 
 #include "ChildProgram.h"
 #include "Eventually.h"
+#include "InputFocus.h"
 #include "OpenDisplay.h"
 #include "StateFolder.h"
 #include "TextLines.h"
@@ -55,10 +56,8 @@ protected:
             std::this_thread::sleep_for(50ms);
         }
         ASSERT_NE(window, 0u);
-        XRaiseWindow(display_, window);
-        XSetInputFocus(display_, window, RevertToParent, CurrentTime);
-        XSync(display_, False);
-        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(zelvar::testing::giveInputFocus(display_, window, 60s))
+            << "the receiver did not take the focus";
     }
 
     ChildProgram& startListener(const std::vector<std::string>& arguments) {
@@ -76,7 +75,7 @@ protected:
     int received(const std::string& line) const { return countLines(receiver_->output(), line); }
     // Waits until the receiver has printed `line` `count` times, then a little more for extras.
     bool receives(const std::string& line, int count) const {
-        eventually([&] { return received(line) >= count; }, 5s);
+        eventually([&] { return received(line) >= count; }, 30s);
         std::this_thread::sleep_for(300ms);
         return received(line) == count;
     }
@@ -470,7 +469,7 @@ TEST_P(WineTypingRhythms, NothingIsLostReorderedLeakedOrLeftDown) {
         // Then a plain key types its plain character: no modifier is left down.
         std::this_thread::sleep_for(100ms);
         hands_.tap(XK_x);
-        eventually([&] { return charactersSince(from).size() >= expected.size(); }, 5s);
+        eventually([&] { return charactersSince(from).size() >= expected.size(); }, 30s);
         std::this_thread::sleep_for(200ms);
         EXPECT_EQ(charactersSince(from), expected) << receiver_->output().substr(from);
     }

@@ -20,6 +20,7 @@
 #include "ChildProgram.h"
 #include "ClientWindow.h"
 #include "Eventually.h"
+#include "InputFocus.h"
 #include "OpenDisplay.h"
 #include "ShortcutFile.h"
 #include "StateFolder.h"
@@ -63,7 +64,7 @@ constexpr unsigned long kDimmedPage = 0x0E0E0E;
 constexpr unsigned long kNotice = 0x323232;
 
 // Wine starts, draws and runs programs more slowly than the system does.
-constexpr auto kUnderWine = 10s;
+constexpr auto kUnderWine = 30s;
 
 bool near(unsigned long seen, unsigned long expected) {
     for (const int shift : {0, 8, 16}) {
@@ -147,14 +148,13 @@ protected:
                 return window != 0;
             },
             kUnderWine));
-        XRaiseWindow(display_, window);
-        XSetInputFocus(display_, window, RevertToParent, CurrentTime);
-        XSync(display_, False);
-        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(zelvar::testing::giveInputFocus(display_, window, kUnderWine))
+            << "the receiver did not take the focus";
     }
 
+    // The count is reached within a generous bound; then a moment shows that no more come.
     bool receives(const std::string& line, int count) const {
-        eventually([&] { return countLines(receiver_->output(), line) >= count; }, 5s);
+        eventually([&] { return countLines(receiver_->output(), line) >= count; }, kUnderWine);
         std::this_thread::sleep_for(300ms);
         return countLines(receiver_->output(), line) == count;
     }
