@@ -72,6 +72,11 @@ protected:
           fieldOnX11_(fieldOnX11) {}
 
     void SetUp() override {
+        // Keys sent while the shell still starts up, or shows the overview that it starts with,
+        // go to the overview: the focus extension says when neither is so.
+        ASSERT_TRUE(eventually(
+            [&] { return std::filesystem::exists(session_.home() / "runtime" / "settled"); }, 60s))
+            << "GNOME Shell did not finish starting up: " << session_.shell().errors();
         std::vector<std::string> backend;
         if (fieldOnX11_) {
             ASSERT_TRUE(eventually(
@@ -99,10 +104,13 @@ protected:
             typed = field_->waitForOutput("text a", 1, 1s);
         }
         ASSERT_TRUE(typed) << field_->output() << field_->errors() << session_.shell().errors();
+        // Each Backspace waits for a change that comes after it: a key of the warm-up that came
+        // late is cleared as well, and none is left in flight.
         while (!fieldText().empty()) {
+            const long before = fieldChanges();
             keys(tap(kBackspace));
-            ASSERT_TRUE(eventually([&] { return fieldChanges() > changesBefore_; }, 10s));
-            changesBefore_ = fieldChanges();
+            ASSERT_TRUE(eventually([&] { return fieldChanges() > before; }, 30s))
+                << field_->output();
         }
     }
 
@@ -142,13 +150,18 @@ protected:
     }
     long fieldChanges() const { return lineCount(field_->output()); }
 
+    // What the field, the listener and the shell said, for a failure's message.
+    std::string said(ChildProgram& listener) {
+        return "field:\n" + field_->output() + "listener:\n" + listener.output() +
+               listener.errors() + "shell:\n" + session_.shell().errors();
+    }
+
     HeadlessGnome session_;
     bool fieldOnX11_;
     std::unique_ptr<ChildProgram> field_;
     std::unique_ptr<ChildProgram> keyboard_;
     std::ofstream keys_;
     int bursts_ = 0;
-    long changesBefore_ = 0;
 };
 
 TEST_F(ListenerGnomeTest, TheHotkeyTypesSharpSBetweenTheLettersAroundIt) {
@@ -158,7 +171,7 @@ TEST_F(ListenerGnomeTest, TheHotkeyTypesSharpSBetweenTheLettersAroundIt) {
     keys(tap(kA));
     ASSERT_TRUE(fieldReads("a")) << field_->output();
     keys(kHotkey);
-    ASSERT_TRUE(fieldReads("a\u00DF")) << field_->output() << listener->errors();
+    ASSERT_TRUE(fieldReads("a\u00DF")) << said(*listener);
     keys(tap(kB));
     EXPECT_TRUE(
         fieldReads("a\u00DF"
@@ -180,7 +193,7 @@ TEST_F(ListenerGnomeTest, AFastTypistsLettersKeepTheirPlaceAroundTheSharpS) {
     EXPECT_TRUE(
         fieldReads("a\u00DF"
                    "b"))
-        << field_->output() << listener->errors();
+        << said(*listener);
 }
 
 TEST_F(ListenerGnomeTest, TheKeyTappedAgainWithTheModifiersHeldTypesAgain) {
@@ -189,8 +202,7 @@ TEST_F(ListenerGnomeTest, TheKeyTappedAgainWithTheModifiersHeldTypesAgain) {
     keys({press(kCtrl), press(kAlt)});
     for (int tapCount = 1; tapCount <= 3; ++tapCount) {
         keys(tap(kS));
-        ASSERT_TRUE(fieldReads(sharpS(tapCount)))
-            << field_->output() << listener->output() << listener->errors();
+        ASSERT_TRUE(fieldReads(sharpS(tapCount))) << said(*listener);
     }
     keys({release(kAlt), release(kCtrl)});
     keys(tap(kB));
@@ -228,9 +240,9 @@ TEST_F(ListenerGnomeX11Window, TheSharpSGoesInBetweenTheLetters) {
     ASSERT_TRUE(fieldReads("a")) << field_->output();
     keys({press(kCtrl), press(kAlt)});
     keys(tap(kS));
-    ASSERT_TRUE(fieldReads("a\u00DF")) << field_->output() << listener->errors();
+    ASSERT_TRUE(fieldReads("a\u00DF")) << said(*listener);
     keys(tap(kS));
-    ASSERT_TRUE(fieldReads("a" + sharpS(2))) << field_->output() << listener->errors();
+    ASSERT_TRUE(fieldReads("a" + sharpS(2))) << said(*listener);
     keys({release(kAlt), release(kCtrl)});
     keys(tap(kB));
     EXPECT_TRUE(fieldReads("a" + sharpS(2) + "b")) << field_->output();

@@ -43,19 +43,23 @@ HeadlessGnome::HeadlessGnome(const std::vector<std::filesystem::path>& dataFolde
             keyfile << (index > 0 ? ", '" : "'") << extensions[index] << "'";
         }
         keyfile << "]\ndisable-user-extensions=false\nwelcome-dialog-last-shown-version='999'\n";
+        // Without animations the start-up and the overview are over as soon as they begin: on a
+        // busy machine the start-up's animation of GNOME 48 may never end.
+        keyfile << "[org/gnome/desktop/interface]\nenable-animations=false\n";
     }
     // The session bus, where the programs outside the session's /tmp reach it.
     {
         std::ofstream config(home_ / "session-bus.conf");
-        config << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                  "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                  "<busconfig>\n  <type>session</type>\n  <keep_umask/>\n"
-               << "  <listen>unix:path=" << (runtime_ / "bus").string() << "</listen>\n"
-               << "  <auth>EXTERNAL</auth>\n  <standard_session_servicedirs/>\n"
-                  "  <policy context=\"default\">\n"
-                  "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                  "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n"
-                  "  </policy>\n</busconfig>\n";
+        config
+            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+               "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+               "<busconfig>\n  <type>session</type>\n  <keep_umask/>\n"
+            << "  <listen>unix:path=" << (runtime_ / "bus").string() << "</listen>\n"
+            << "  <auth>EXTERNAL</auth>\n  <standard_session_servicedirs/>\n"
+               "  <policy context=\"default\">\n"
+               "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+               "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n"
+               "  </policy>\n</busconfig>\n";
     }
     for (const auto& entry : std::filesystem::recursive_directory_iterator(home_)) {
         ownByUser(entry.path());

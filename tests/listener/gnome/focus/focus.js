@@ -2,7 +2,8 @@
 // it starts, is left as soon as it is shown, and the newest window gets the focus once it is
 // shown and again once the overview has gone. The X display of its XWayland and the file of its
 // authorisation are written to x11-display and x11-authority in the runtime folder, for the
-// tests' X11 programs.
+// tests' X11 programs. Once the shell has started up and no overview is shown, it writes
+// "settled" there: keys sent before may go to the overview, which a busy machine shows late.
 class TestFocus {
     enable() {
         this._newest = null;
@@ -23,12 +24,27 @@ class TestFocus {
             GLib.file_set_contents(`${runtime}/x11-display`, display);
         this._overviewHidden = Main.overview.connect('hidden', () => this._focusNewest());
         Main.overview.hide();
+        // No one signal tells it: the overview may come after the start-up, and a hide asked
+        // for while it is still coming is not done. So it looks again until both are over.
+        this._settling = GLib.timeout_add(GLib.PRIORITY_DEFAULT, 100, () => {
+            if (Main.layoutManager._startingUp || Main.overview.animationInProgress)
+                return GLib.SOURCE_CONTINUE;
+            if (Main.overview.visible) {
+                Main.overview.hide();
+                return GLib.SOURCE_CONTINUE;
+            }
+            GLib.file_set_contents(`${GLib.get_user_runtime_dir()}/settled`, 'settled');
+            this._settling = 0;
+            return GLib.SOURCE_REMOVE;
+        });
     }
 
     disable() {
         global.display.disconnect(this._created);
         Main.overview.disconnect(this._overviewShown);
         Main.overview.disconnect(this._overviewHidden);
+        if (this._settling)
+            GLib.source_remove(this._settling);
     }
 
     _focusNewest() {
