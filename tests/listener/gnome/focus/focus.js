@@ -3,7 +3,9 @@
 // shown and again once the overview has gone. The X display of its XWayland and the file of its
 // authorisation are written to x11-display and x11-authority in the runtime folder, for the
 // tests' X11 programs. Once the shell has started up and no overview is shown, it writes
-// "settled" there: keys sent before may go to the overview, which a busy machine shows late.
+// "settled" there: keys sent before may go to the overview, which a busy machine shows late. The
+// overview is never hidden while the shell starts up: its start-up animation is the overview's,
+// and hidden in the middle of it the start-up never ends (seen on GNOME 48).
 class TestFocus {
     enable() {
         this._newest = null;
@@ -14,7 +16,7 @@ class TestFocus {
                 this._focusNewest();
             });
         });
-        this._overviewShown = Main.overview.connect('shown', () => Main.overview.hide());
+        this._overviewShown = Main.overview.connect('shown', () => this._leaveOverview());
         const runtime = GLib.get_user_runtime_dir();
         const authority = GLib.getenv('XAUTHORITY');
         if (authority)
@@ -23,7 +25,7 @@ class TestFocus {
         if (display)
             GLib.file_set_contents(`${runtime}/x11-display`, display);
         this._overviewHidden = Main.overview.connect('hidden', () => this._focusNewest());
-        Main.overview.hide();
+        this._leaveOverview();
         // No one signal tells it: the overview may come after the start-up, and a hide asked
         // for while it is still coming is not done. So it looks again until both are over.
         this._settling = GLib.timeout_add(GLib.PRIORITY_DEFAULT, 100, () => {
@@ -47,9 +49,14 @@ class TestFocus {
             GLib.source_remove(this._settling);
     }
 
+    _leaveOverview() {
+        if (!Main.layoutManager._startingUp)
+            Main.overview.hide();
+    }
+
     _focusNewest() {
         if (Main.overview.visible) {
-            Main.overview.hide();
+            this._leaveOverview();
             return;
         }
         if (this._newest)
