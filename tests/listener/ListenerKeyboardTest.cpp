@@ -746,7 +746,15 @@ TEST_P(TypingRhythms, NothingIsLostReorderedLeakedOrLeftDown) {
         // The listener may run late (a busy machine): its last character is waited for first.
         const auto [lastCharacter, times] = lastCharacterOf(rhythm.expected);
         receiver->waitForKeysym(lastCharacter, times, kLateListener);
-        const auto& events = settle();
+        settle();
+        // A late listener's last releases (the modifiers it let go around the ß) may come after
+        // its last character: they are waited for too.
+        const auto late = std::chrono::steady_clock::now() + kLateListener;
+        while (!keysLeftDown(receiver->keyEvents()).empty() &&
+               std::chrono::steady_clock::now() < late) {
+            receiver->collectFor(50ms);
+        }
+        const auto& events = receiver->keyEvents();
         EXPECT_EQ(textOf(events), rhythm.expected) << describe(events) << listener->errors();
         for (const KeySym keysym : rhythm.neverArrive) {
             EXPECT_TRUE(std::none_of(events.begin(), events.end(),
