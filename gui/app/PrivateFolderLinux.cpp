@@ -185,12 +185,11 @@ void walk(std::vector<Step>& steps, std::deque<QString> names, QString& error) {
     }
 }
 
-std::deque<QString> namesOf(const QString& path) {
+// Walks `path` from `start`, which it then holds: the folder reached, open, or nothing and why.
+std::optional<Step> walkFrom(const Step& start, const QString& path, QString& error) {
+    std::vector<Step> steps{start};
     const QStringList parts = path.split(u'/');
-    return {parts.begin(), parts.end()};
-}
-
-std::optional<PrivateFolder> reached(std::vector<Step>& steps, QString& error, auto make) {
+    walk(steps, {parts.begin(), parts.end()}, error);
     if (steps.empty()) {
         return std::nullopt;
     }
@@ -198,7 +197,7 @@ std::optional<PrivateFolder> reached(std::vector<Step>& steps, QString& error, a
     steps.pop_back();
     closeAll(steps);
     error.clear();
-    return make(last.descriptor, last.path);
+    return last;
 }
 
 }  // namespace
@@ -213,23 +212,24 @@ std::optional<PrivateFolder> PrivateFolder::open(const QString& path, QString& e
         error = QStringLiteral("could not open the folder /: %1").arg(systemError());
         return std::nullopt;
     }
-    std::vector<Step> steps{{root, QStringLiteral("/")}};
-    walk(steps, namesOf(path), error);
-    return reached(steps, error, [](int descriptor, const QString& reachedPath) {
-        return PrivateFolder(descriptor, reachedPath);
-    });
+    const std::optional<Step> reached = walkFrom({root, QStringLiteral("/")}, path, error);
+    if (!reached) {
+        return std::nullopt;
+    }
+    return PrivateFolder(reached->descriptor, reached->path);
 }
 
 std::optional<PrivateFolder> PrivateFolder::inside(const QString& name, QString& error) const {
-    std::vector<Step> steps{{::fcntl(descriptor_, F_DUPFD_CLOEXEC, 0), path_}};
-    if (steps.front().descriptor < 0) {
+    const int start = ::fcntl(descriptor_, F_DUPFD_CLOEXEC, 0);
+    if (start < 0) {
         error = QStringLiteral("could not open the folder %1: %2").arg(path_, systemError());
         return std::nullopt;
     }
-    walk(steps, namesOf(name), error);
-    return reached(steps, error, [](int descriptor, const QString& reachedPath) {
-        return PrivateFolder(descriptor, reachedPath);
-    });
+    const std::optional<Step> reached = walkFrom({start, path_}, name, error);
+    if (!reached) {
+        return std::nullopt;
+    }
+    return PrivateFolder(reached->descriptor, reached->path);
 }
 
 PrivateFolder::PrivateFolder(PrivateFolder&& other) noexcept

@@ -88,11 +88,6 @@ void readHotkeyFile(QObject* receiver, HotkeyPrinting printing,
     });
 }
 
-void loadCurrentHotkeyAndPrint(QObject* receiver, std::function<void(QString)> done) {
-    readHotkeyFile(receiver, HotkeyPrinting::PrintIt,
-                   [done = std::move(done)](const HotkeyFileRead& read) { done(read.text); });
-}
-
 void readPidNumber(QObject* receiver, std::function<void(PidNumberRead)> done) {
     run<PidNumberRead>(receiver, std::move(done), [](std::ostream&) {
         const state::PidFileNumber read = state::readPidNumber();

@@ -15,11 +15,8 @@ namespace zelvar::gui {
 namespace StateFileTasks {
 
 void loadCurrentHotkey(QObject* receiver, std::function<void(QString)> done);
-// The same read, which also prints the text it read (an empty line for an empty file).
-void loadCurrentHotkeyAndPrint(QObject* receiver, std::function<void(QString)> done);
-
 // The same read, telling a file too long to be a hotkey's, which is left as it is, from one that
-// holds none.
+// holds none; with PrintIt it also prints the text it read (an empty line for an empty file).
 struct HotkeyFileRead {
     QString text;  // empty when it holds none or could not be read
     bool tooLong = false;

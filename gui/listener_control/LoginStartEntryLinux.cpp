@@ -13,32 +13,25 @@ namespace zelvar::gui::LoginStart {
 
 namespace {
 
-// The user's configuration folder, as the XDG base directory rules give it: a relative
-// XDG_CONFIG_HOME is no setting.
-QString configHome() {
-    const QString configured = qEnvironmentVariable("XDG_CONFIG_HOME");
+// One of the user's folders, as the XDG base directory rules give it: `variable` when it is an
+// absolute path (a relative one is no setting), else `inHome` under the home folder.
+QString baseFolder(const char* variable, const QString& inHome) {
+    const QString configured = qEnvironmentVariable(variable);
     if (!configured.isEmpty() && QDir::isAbsolutePath(configured)) {
         return configured;
     }
-    return QDir::homePath() + QStringLiteral("/.config");
+    return QDir::homePath() + u'/' + inHome;
 }
 
 QString autostartFolder() {
-    return configHome() + QStringLiteral("/autostart");
-}
-
-QString dataHome() {
-    const QString configured = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!configured.isEmpty() && QDir::isAbsolutePath(configured)) {
-        return configured;
-    }
-    return QDir::homePath() + QStringLiteral("/.local/share");
+    return baseFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/autostart");
 }
 
 // A link to the program from a path that every launcher reads alike, for a program whose own
 // path no entry can carry to all of them.
 QString programLinkPath() {
-    return dataHome() + QStringLiteral("/zelvar-hotkey/login-start/zelvarhotkey");
+    return baseFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) +
+           QStringLiteral("/zelvar-hotkey/login-start/zelvarhotkey");
 }
 
 // Points the link at `program`, replacing an older link in one step.

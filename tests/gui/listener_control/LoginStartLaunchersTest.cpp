@@ -65,6 +65,16 @@ struct Installation {
     }
 };
 
+// A home of the test's own, where the entry and the link go; the stand-in listener writes down
+// its start in `started`.
+struct Home {
+    QTemporaryDir root;
+    ScopedVariable config{"XDG_CONFIG_HOME", root.filePath("config").toLocal8Bit()};
+    ScopedVariable data{"XDG_DATA_HOME", root.filePath("data").toLocal8Bit()};
+    QString started = root.filePath(QStringLiteral("started"));
+    ScopedVariable record{"STARTED", started.toLocal8Bit()};
+};
+
 QString readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -102,12 +112,8 @@ private slots:
         QFETCH(QString, launcher);
         QFETCH(QString, hotkey);
         QFETCH(QString, folder);
-        const QTemporaryDir root;
-        const ScopedVariable config("XDG_CONFIG_HOME", root.filePath("config").toLocal8Bit());
-        const ScopedVariable data("XDG_DATA_HOME", root.filePath("data").toLocal8Bit());
-        const QString started = root.filePath(QStringLiteral("started"));
-        const ScopedVariable record("STARTED", started.toLocal8Bit());
-        const Installation installation(root.path(), folder, hotkey.toUtf8());
+        const Home home;
+        const Installation installation(home.root.path(), folder, hotkey.toUtf8());
         QVERIFY(installation.isComplete());
         QCOMPARE(LoginStart::write({installation.program, {kOption}, installation.folder}),
                  QString());
@@ -117,10 +123,11 @@ private slots:
                 ? run(launcher, {QStringLiteral("launch"), LoginStart::entryPath()})
                 : run(launcher, {LoginStart::entryPath()});
         QVERIFY2(launched.exitCode == 0, qPrintable(launched.output));
-        QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(started), qPrintable(launched.output), 30000);
-        QCOMPARE(readAll(started), installation.folder + u'\n' + hotkey + u'\n');
+        QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(home.started), qPrintable(launched.output),
+                                  30000);
+        QCOMPARE(readAll(home.started), installation.folder + u'\n' + hotkey + u'\n');
         // Nothing in the entry ran as a command of a shell's.
-        QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("x"))));
+        QVERIFY(!QFileInfo::exists(home.root.filePath(QStringLiteral("x"))));
         QVERIFY(!QFileInfo::exists(QDir::home().filePath(QStringLiteral("x"))));
     }
 
@@ -141,17 +148,16 @@ private slots:
         if (!QFileInfo(generator).isExecutable()) {
             QSKIP("systemd's generator of autostart units is not installed");
         }
-        const QTemporaryDir root;
-        const ScopedVariable config("XDG_CONFIG_HOME", root.filePath("config").toLocal8Bit());
-        const ScopedVariable configDirs("XDG_CONFIG_DIRS", root.filePath("none").toLocal8Bit());
-        const ScopedVariable data("XDG_DATA_HOME", root.filePath("data").toLocal8Bit());
-        const ScopedVariable runtime("XDG_RUNTIME_DIR", root.path().toLocal8Bit());
-        const Installation installation(root.path(), folder, "ctrl + alt + s");
+        const Home home;
+        const ScopedVariable configDirs("XDG_CONFIG_DIRS",
+                                        home.root.filePath("none").toLocal8Bit());
+        const ScopedVariable runtime("XDG_RUNTIME_DIR", home.root.path().toLocal8Bit());
+        const Installation installation(home.root.path(), folder, "ctrl + alt + s");
         QVERIFY(installation.isComplete());
         QCOMPARE(LoginStart::write({installation.program, {kOption}, installation.folder}),
                  QString());
 
-        const QString units = root.filePath(QStringLiteral("units"));
+        const QString units = home.root.filePath(QStringLiteral("units"));
         QVERIFY(QDir().mkpath(units));
         const Run generated = run(generator, {units, units, units});
         QVERIFY2(generated.exitCode == 0, qPrintable(generated.output));
@@ -189,26 +195,22 @@ private slots:
         QVERIFY(!namesAFolder);
 
         // What the unit runs, run by hand, starts the stored hotkey in the folder.
-        const QString started = root.filePath(QStringLiteral("started"));
-        const ScopedVariable record("STARTED", started.toLocal8Bit());
         const Run login = run(quoted, {kOption});
         QVERIFY2(login.exitCode == 0, qPrintable(login.output));
-        QCOMPARE(readAll(started), installation.folder + QStringLiteral("\nctrl + alt + s\n"));
+        QCOMPARE(readAll(home.started), installation.folder + QStringLiteral("\nctrl + alt + s\n"));
     }
 
     // The line break an editor ends the file with is no part of the hotkey, as for the start
     // button; the file is left as it is.
     void aFinalLineBreakOfTheFileIsDropped() {
-        const QTemporaryDir root;
-        const ScopedVariable config("XDG_CONFIG_HOME", root.filePath("config").toLocal8Bit());
-        const QString started = root.filePath(QStringLiteral("started"));
-        const ScopedVariable record("STARTED", started.toLocal8Bit());
-        const Installation installation(root.path(), QStringLiteral("app"), "ctrl + alt + s\r\n");
+        const Home home;
+        const Installation installation(home.root.path(), QStringLiteral("app"),
+                                        "ctrl + alt + s\r\n");
         QCOMPARE(LoginStart::write({installation.program, {kOption}, installation.folder}),
                  QString());
         const Run login = run(installation.program, {kOption});
         QVERIFY2(login.exitCode == 0, qPrintable(login.output));
-        QCOMPARE(readAll(started), installation.folder + QStringLiteral("\nctrl + alt + s\n"));
+        QCOMPARE(readAll(home.started), installation.folder + QStringLiteral("\nctrl + alt + s\n"));
         QCOMPARE(readAll(installation.folder + QStringLiteral("/assets/currentHotkey.txt")),
                  QStringLiteral("ctrl + alt + s\r\n"));
     }
@@ -234,11 +236,8 @@ private slots:
         QFETCH(QByteArray, hotkey);
         QFETCH(bool, entry);
         QFETCH(QString, said);
-        const QTemporaryDir root;
-        const ScopedVariable config("XDG_CONFIG_HOME", root.filePath("config").toLocal8Bit());
-        const QString started = root.filePath(QStringLiteral("started"));
-        const ScopedVariable record("STARTED", started.toLocal8Bit());
-        const Installation installation(root.path(), QStringLiteral("app"), hotkey);
+        const Home home;
+        const Installation installation(home.root.path(), QStringLiteral("app"), hotkey);
         if (entry) {
             QCOMPARE(LoginStart::write({installation.program, {kOption}, installation.folder}),
                      QString());
@@ -252,7 +251,7 @@ private slots:
                      QStringLiteral("Zelvar Hotkey could not start the listener: ")) &&
                      login.output.contains(said),
                  qPrintable(login.output));
-        QVERIFY(!QFileInfo::exists(started));
+        QVERIFY(!QFileInfo::exists(home.started));
         QCOMPARE(readAll(installation.folder + QStringLiteral("/assets/currentHotkey.txt")),
                  QString::fromUtf8(hotkey));
     }
