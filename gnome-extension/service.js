@@ -22,12 +22,19 @@ const kInterface = `
   </interface>
 </node>`;
 
+// The shell hands a committed text to the window with the input method's next "done", which it
+// sends once for all the commits before it, at this priority less one; a window keeps only the
+// last text of those. So each text waits until the done of the one before has gone.
+const kAfterTheDone = GLib.PRIORITY_DEFAULT + 2;
+
 class HotkeyService {
     constructor() {
         // accelerator -> {action, owner, watch}: the shell's grab and the listener it belongs to.
         this._bindings = new Map();
         this._exported = null;
         this._activated = 0;
+        this._waitingTexts = [];
+        this._nextCommit = 0;  // the turn of the next waiting text, while one has been committed
     }
 
     enable() {
@@ -43,6 +50,10 @@ class HotkeyService {
         if (this._activated)
             global.display.disconnect(this._activated);
         this._activated = 0;
+        if (this._nextCommit)
+            GLib.source_remove(this._nextCommit);
+        this._nextCommit = 0;
+        this._waitingTexts = [];
         // The listeners' keys went with the grabs: they end, and say why.
         this._exported?.emit_signal('Ended', null);
         this._exported?.unexport();
@@ -88,13 +99,26 @@ class HotkeyService {
     Type(text) {
         const input = Main.inputMethod;
         if (input && input.currentFocus) {
-            input.commit(text);
+            this._waitingTexts.push(text);
+            if (!this._nextCommit)
+                this._commitWaiting();
             return 'typed';
         }
         const window = global.display.focus_window;
         if (window && window.get_client_type() === Meta.WindowClientType.X11)
             return 'x11';
         return 'none';
+    }
+
+    _commitWaiting() {
+        this._nextCommit = 0;
+        const text = this._waitingTexts.shift();
+        if (text === undefined)
+            return GLib.SOURCE_REMOVE;
+        if (Main.inputMethod.currentFocus)
+            Main.inputMethod.commit(text);
+        this._nextCommit = GLib.idle_add(kAfterTheDone, () => this._commitWaiting());
+        return GLib.SOURCE_REMOVE;
     }
 
     _own(accelerator, binding, owner) {

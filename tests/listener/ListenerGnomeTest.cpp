@@ -2,6 +2,7 @@
 // remote desktop is the user's keyboard, a GTK 4 text field of the tests' own the focused window.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ChildProgram.h"
@@ -59,6 +61,9 @@ std::string sharpS(int count) {
     }
     return text;
 }
+
+// Between one key's press and the next one's, for a typist at 140 words a minute.
+constexpr auto kFastTypistsGap = 50ms;
 
 const std::vector<std::string> kHotkey = {press(kCtrl), press(kAlt),   press(kS),
                                           release(kS),  release(kAlt), release(kCtrl)};
@@ -180,20 +185,65 @@ TEST_F(ListenerGnomeTest, TheHotkeyTypesSharpSBetweenTheLettersAroundIt) {
     EXPECT_TRUE(listener->running()) << listener->errors();
 }
 
-// Typed as one burst, as a fast typist's keys come.
+// A fast typist (140 words a minute) presses the next key some 50 ms after the last one. Keys
+// sent in one instant with the hotkey, faster than anyone types, can come before the ß: GNOME
+// Shell sends the text of its input method only after the key events already in its queue.
 TEST_F(ListenerGnomeTest, AFastTypistsLettersKeepTheirPlaceAroundTheSharpS) {
     const auto folder = session_.stateFolder("state");
     auto listener = startListener("ctrl + alt + s", folder);
-    std::vector<std::string> burst = tap(kA);
-    burst.insert(burst.end(), kHotkey.begin(), kHotkey.end());
-    for (const std::string& event : tap(kB)) {
-        burst.push_back(event);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string before = fieldText();
+        keys(tap(kA));
+        std::this_thread::sleep_for(kFastTypistsGap);
+        keys(kHotkey);
+        std::this_thread::sleep_for(kFastTypistsGap);
+        keys(tap(kB));
+        EXPECT_TRUE(fieldReads(before + "a\u00DF"
+                                        "b"))
+            << said(*listener);
     }
-    keys(burst);
-    EXPECT_TRUE(
-        fieldReads("a\u00DF"
-                   "b"))
-        << said(*listener);
+}
+
+// Held up (stopped, as on a busy machine) while the user presses the hotkey and types on: the
+// shell passes the other keys on meanwhile. Once it goes on, each press still types one ß, after
+// what was typed in between, and nothing of the hotkey's key.
+TEST_F(ListenerGnomeTest, HeldUpItTypesEachPressOnceWhenItGoesOn) {
+    const auto folder = session_.stateFolder("state");
+    auto listener = startListener("ctrl + alt + s", folder);
+    ::kill(listener->pid(), SIGSTOP);
+    keys(kHotkey);
+    keys(tap(kB));
+    ASSERT_TRUE(fieldReads("b")) << said(*listener);
+    keys(kHotkey);
+    keys(tap(kA));
+    ASSERT_TRUE(fieldReads("ba")) << said(*listener);
+    ::kill(listener->pid(), SIGCONT);
+    EXPECT_TRUE(fieldReads("ba" + sharpS(2))) << said(*listener);
+    keys(kHotkey);
+    EXPECT_TRUE(fieldReads("ba" + sharpS(3))) << said(*listener);
+}
+
+// Texts asked for one right after the other, as the presses of a listener that was held up come,
+// all arrive, in order: GNOME Shell hands a text to the window only with the input method's next
+// "done", which it sends once for all that came before it, and a window keeps the last text of
+// those alone.
+TEST_F(ListenerGnomeTest, TextsTypedOneRightAfterTheOtherAllArrive) {
+    for (const std::string texts : {"xyz", "\u00DF\u00DF"}) {
+        SCOPED_TRACE(texts);
+        const std::string before = fieldText();
+        std::vector<std::string> command = {"/usr/bin/python3",
+                                            ZELVAR_GNOME_TEST_DIR "/type_at_once.py"};
+        for (std::size_t at = 0; at < texts.size();) {
+            const std::size_t length = static_cast<unsigned char>(texts[at]) < 0x80 ? 1 : 2;
+            command.push_back(texts.substr(at, length));
+            at += length;
+        }
+        auto typer = session_.start(command, session_.home());
+        ASSERT_EQ(typer->waitForExit(20s), std::optional<int>(0))
+            << typer->output() << typer->errors();
+        EXPECT_TRUE(fieldReads(before + texts)) << field_->output() << session_.shell().errors();
+    }
 }
 
 TEST_F(ListenerGnomeTest, TheKeyTappedAgainWithTheModifiersHeldTypesAgain) {
