@@ -21,6 +21,8 @@ namespace {
 
 constexpr QRgb kPageBackground = 0xFF222222;
 constexpr QRgb kBarColour = 0xFF3082C5;
+// Generous: under Wine on a busy machine a new window can take many seconds to show.
+constexpr int kShownWithin = 30000;
 
 // How many pixels of `area` are exactly `colour`.
 int countColour(const QImage& image, QRect area, QRgb colour) {
@@ -145,9 +147,9 @@ private slots:
         QCOMPARE(countColour(picture, labelGapArea, 0xFF858585), 60);
         QVERIFY(countNear(picture, outline.adjusted(2, 2, -2, -2), 0xFF9E9E9E, 10) > 20);
 
-        subject.window->activateWindow();
         edit->setFocus();
-        QTRY_VERIFY(edit->hasFocus());
+        // Under Wine another test's new window can take the activation at any moment.
+        QTRY_VERIFY(subject.activate() && edit->hasFocus());
         picture = subject.picture();
         QCOMPARE(picture.pixel(leftEdge), QRgb(0xFF3082C5));
         QCOMPARE(picture.pixel(topEdge), QRgb(0xFF3082C5));
@@ -203,7 +205,7 @@ private slots:
             QObject::connect(&subject.notices(), &zelvar::gui::NoticeHost::noticeShown,
                              [&](const QString& message) { notices << message; });
             subject.window->show();
-            QVERIFY(QTest::qWaitForWindowExposed(subject.window.get()));
+            QVERIFY(QTest::qWaitForWindowExposed(subject.window.get(), kShownWithin));
             if (tooLong) {
                 QTRY_COMPARE(notices, QStringList{StateFileTasks::kHotkeyFileTooLongNotice});
             } else {

@@ -14,15 +14,15 @@
 #include "app/DraggableAppBar.h"
 #include "common/StateFileTasks.h"
 #include "hotkey/HotkeyRecorderField.h"
-#include "listener_control/LoginStartChoice.h"
 #include "listener_control/ListenerControl.h"
+#include "listener_control/LoginStartChoice.h"
 #include "listener_control/RunHotkeyListenerButton.h"
 
 using namespace std::chrono_literals;
 using namespace zelvar::gui::testing;
 using zelvar::gui::HotkeyRecorderField;
-using zelvar::gui::LoginStartChoice;
 using zelvar::gui::ListenerControl;
+using zelvar::gui::LoginStartChoice;
 using zelvar::gui::RunHotkeyListenerButton;
 using zelvar::testing::ScopedWorkingDirectory;
 using zelvar::testing::StateFolder;
@@ -50,10 +50,7 @@ struct Page {
         subject->notices().setAnimationDuration(1ms);
         QObject::connect(&subject->notices(), &zelvar::gui::NoticeHost::noticeShown,
                          [this](const QString& message) { notices << message; });
-        subject->window->activateWindow();
-        // Generous: under Wine beside the other window tests, activation can take seconds.
-        [[maybe_unused]] const bool active =
-            QTest::qWaitForWindowActive(subject->window.get(), 30000);
+        [[maybe_unused]] const bool active = subject->activate();
     }
     ~Page() {
         subject.reset();

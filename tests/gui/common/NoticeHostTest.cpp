@@ -21,6 +21,9 @@ namespace {
 
 constexpr auto kShowFor = 400ms;
 constexpr auto kSlide = 60ms;
+// Longer than any test runs: a notice shown for this long that leaves has left for the reason the
+// test gives it, however slow the machine.
+constexpr auto kUntilTold = std::chrono::hours(1);
 
 // The app with short notice times, and a record of every notice shown and gone.
 struct NoticeFixture : AppUnderTest {
@@ -96,7 +99,7 @@ private slots:
 
     void aNewNoticeReplacesTheOneOnScreen() {
         NoticeFixture subject;
-        subject.notices().setDisplayDuration(10s);
+        subject.notices().setDisplayDuration(kUntilTold);
         subject.open("first");
         QTRY_COMPARE(subject.notices().coveredHeight(), SnackBarNotice::kHeight);
         subject.open("second");
@@ -110,11 +113,10 @@ private slots:
 
     void aNoticeStillComingInLeavesForTheNextOne() {
         NoticeFixture subject;
-        subject.notices().setDisplayDuration(10s);
+        subject.notices().setDisplayDuration(kUntilTold);
         subject.open("first");
         subject.open("second");
         QTRY_COMPARE(subject.shown, (QStringList{"first", "second"}));
-        QVERIFY(subject.shownAt[1] < 2000);
         QCOMPARE(subject.mostVisibleAtOnce, 1);
     }
 
@@ -136,7 +138,7 @@ private slots:
 
     void theCloseIconHidesTheNoticeAtOnce() {
         NoticeFixture subject;
-        subject.notices().setDisplayDuration(10s);
+        subject.notices().setDisplayDuration(kUntilTold);
         subject.open("Listner started, you can close this program now.");
         QTRY_VERIFY(subject.notices().currentNotice() != nullptr);
         QTRY_COMPARE(subject.notices().coveredHeight(),
@@ -145,14 +147,14 @@ private slots:
             subject.notices().currentNotice()->findChild<QToolButton*>("noticeCloseButton");
         QTest::mouseClick(close, Qt::LeftButton);
         QTRY_COMPARE(subject.gone.size(), 1);
-        QVERIFY(subject.goneAt[0] < 2000);
     }
 
     // Right after a start the user tries the hotkey in the test field, under the start's notice:
     // a click on the notice there is the field's, and the notice leaves so that the field shows.
     void theTestFieldTakesAClickOnTheNoticeOverIt() {
         NoticeFixture subject;
-        subject.notices().setDisplayDuration(10s);
+        QVERIFY2(subject.activate(), "the window did not become active");
+        subject.notices().setDisplayDuration(kUntilTold);
         subject.open("Listner started, you can close this program now.");
         QTRY_COMPARE(subject.notices().coveredHeight(),
                      subject.notices().currentNotice()->heightAcross(400));
@@ -166,20 +168,23 @@ private slots:
                 !field->isAncestorOf(underPointer));
         QTest::mouseClick(underPointer, Qt::LeftButton, {},
                           underPointer->mapFrom(subject.window.get(), covered));
-        QTRY_VERIFY(field->hasFocus());
+        // Under Wine another test's new window can take the activation from this one at any
+        // moment, and the focus with it: it is given back, as the user's click would.
+        QTRY_VERIFY(subject.activate() && field->hasFocus());
         QTRY_COMPARE(subject.gone.size(), 1);
-        QVERIFY(subject.goneAt[0] < 2000);
     }
 
     void theNoticeLeavesWhenTheCoveredTestFieldGetsTheFocus() {
         NoticeFixture subject;
-        subject.notices().setDisplayDuration(10s);
+        QVERIFY2(subject.activate(), "the window did not become active");
+        subject.notices().setDisplayDuration(kUntilTold);
         subject.open("Listner started, you can close this program now.");
         QTRY_COMPARE(subject.notices().coveredHeight(),
                      subject.notices().currentNotice()->heightAcross(400));
-        subject.page().testField()->lineEdit()->setFocus(Qt::TabFocusReason);
+        QLineEdit* field = subject.page().testField()->lineEdit();
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(subject.activate() && field->hasFocus());
         QTRY_COMPARE(subject.gone.size(), 1);
-        QVERIFY(subject.goneAt[0] < 2000);
     }
 
     // The floating button rises out of the notice's way, but never into the hotkey row: the
@@ -210,7 +215,7 @@ private slots:
         zelvar::gui::StateFileTasks::setStartupHotkey(hotkey);
         NoticeFixture subject;
         zelvar::gui::StateFileTasks::setStartupHotkey(QString());
-        subject.notices().setDisplayDuration(10s);
+        subject.notices().setDisplayDuration(kUntilTold);
         QWidget* button = subject.page().floatingButtonPlace();
         auto* fieldWidget =
             subject.page().findChild<QWidget*>(QStringLiteral("hotkeyRecorderField"));
@@ -221,11 +226,11 @@ private slots:
         SnackBarNotice* current = subject.notices().currentNotice();
         QVERIFY(current != nullptr);
         QTRY_COMPARE(subject.notices().coveredHeight(), current->heightAcross(400));
-        QTest::qWait(50);  // the row's new room laid out
+        QTRY_VERIFY2(subject.placeOf(button).top() < resting.top(), "the button rises");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // the row's new room
         const QRect raised = subject.placeOf(button);
         const QRect field = subject.placeOf(fieldWidget);
         QCOMPARE(raised.left(), resting.left());
-        QVERIFY2(raised.top() < resting.top(), "the button rises");
         QVERIFY2(!raised.intersects(field), "the button keeps clear of the hotkey field");
         QVERIFY2(raised.top() > subject.placeOf(subject.page().appBar()).bottom(),
                  "the button stays below the title bar");
@@ -259,7 +264,7 @@ private slots:
     // button stays above it.
     void aLongNoticeShowsItsWholeText() {
         NoticeFixture subject;
-        subject.notices().setDisplayDuration(10s);
+        subject.notices().setDisplayDuration(kUntilTold);
         const int restingFace = facePixels(subject.picture());
         subject.open("Hotkey must contain Ctrl, Alt, or Shift and at least one letter.");
         SnackBarNotice* notice = subject.notices().currentNotice();

@@ -51,9 +51,7 @@ struct Recorder {
         subject->notices().setAnimationDuration(1ms);
         QObject::connect(&subject->notices(), &zelvar::gui::NoticeHost::noticeShown,
                          [this](const QString& message) { notices << message; });
-        subject->window->activateWindow();
-        [[maybe_unused]] const bool active =
-            QTest::qWaitFor([&] { return subject->window->isActiveWindow(); });
+        [[maybe_unused]] const bool active = subject->activate();
     }
     ~Recorder() {
         subject.reset();
@@ -279,7 +277,7 @@ private slots:
         QWidget other;
         other.setWindowTitle("another program");
         other.show();
-        other.activateWindow();
+        QApplication::setActiveWindow(&other);
         QTRY_VERIFY(other.isActiveWindow());
         QTRY_VERIFY(!recorder.field().isRecording());
         QCOMPARE(recorder.field().shownText(), QStringLiteral("ctrl + alt + q"));

@@ -33,9 +33,7 @@ std::vector<std::string> toStrings(const QStringList& list) {
 // The page, active, with a recording started by a click on its field.
 std::unique_ptr<AppUnderTest> startRecording() {
     auto subject = std::make_unique<AppUnderTest>();
-    subject->window->activateWindow();
-    [[maybe_unused]] const bool active =
-        QTest::qWaitFor([&] { return subject->window->isActiveWindow(); });
+    [[maybe_unused]] const bool active = subject->activate();
     auto* field = subject->window->findChild<HotkeyRecorderField*>();
     QTest::mouseClick(field, Qt::LeftButton);
     [[maybe_unused]] const bool focused = QTest::qWaitFor([&] { return field->hasFocus(); });

@@ -88,9 +88,7 @@ struct Window {
         subject->notices().setDisplayDuration(10ms);
         QObject::connect(&subject->notices(), &zelvar::gui::NoticeHost::noticeShown,
                          [this](const QString& message) { notices << message; });
-        subject->window->activateWindow();
-        [[maybe_unused]] const bool active =
-            QTest::qWaitFor([&] { return subject->window->isActiveWindow(); });
+        [[maybe_unused]] const bool active = subject->activate();
         // The switch reads the system's entry once the first frame is out.
         [[maybe_unused]] const bool read =
             QTest::qWaitFor([&] { return !choice().toolTip().isEmpty(); });

@@ -25,7 +25,8 @@ private slots:
         button = new RunHotkeyListenerButton(target, area.get(), control);
         control->setParent(button);
         area->show();
-        QVERIFY(QTest::qWaitForWindowExposed(area.get()));
+        // Generous: under Wine on a busy machine a new window can take many seconds to show.
+        QVERIFY(QTest::qWaitForWindowExposed(area.get(), 30000));
     }
     void cleanup() { area.reset(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
@@ -24,6 +25,14 @@ struct AppUnderTest {
         layout->addWidget(app);
         window->setFixedSize(400, 200);
         window->show();
+    }
+
+    // Makes the window the active one, as a click on it would, and says whether it is. Qt is told
+    // directly: under Wine, the system's own activation of a new window can take many seconds on
+    // a busy machine, or not come at all.
+    bool activate() const {
+        QApplication::setActiveWindow(window.get());
+        return window->isActiveWindow();
     }
 
     HomePage& page() const { return *app->homePage(); }
