@@ -229,16 +229,17 @@ TEST_F(ListenerGnomeTest, HeldUpItTypesEachPressOnceWhenItGoesOn) {
 // "done", which it sends once for all that came before it, and a window keeps the last text of
 // those alone.
 TEST_F(ListenerGnomeTest, TextsTypedOneRightAfterTheOtherAllArrive) {
-    for (const std::string texts : {"xyz", "\u00DF\u00DF"}) {
+    const std::vector<std::vector<std::string>> askedFor = {{"x", "y", "z"}, {"\u00DF", "\u00DF"}};
+    for (const std::vector<std::string>& pieces : askedFor) {
+        std::string texts;
+        for (const std::string& piece : pieces) {
+            texts += piece;
+        }
         SCOPED_TRACE(texts);
         const std::string before = fieldText();
         std::vector<std::string> command = {"/usr/bin/python3",
                                             ZELVAR_GNOME_TEST_DIR "/type_at_once.py"};
-        for (std::size_t at = 0; at < texts.size();) {
-            const std::size_t length = static_cast<unsigned char>(texts[at]) < 0x80 ? 1 : 2;
-            command.push_back(texts.substr(at, length));
-            at += length;
-        }
+        command.insert(command.end(), pieces.begin(), pieces.end());
         auto typer = session_.start(command, session_.home());
         ASSERT_EQ(typer->waitForExit(20s), std::optional<int>(0))
             << typer->output() << typer->errors();
