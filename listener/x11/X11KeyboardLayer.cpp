@@ -16,6 +16,7 @@
 #include "HotkeyCombination.h"
 #include "ListenerFailure.h"
 #include "ReportText.h"
+#include "X11CoreKeyboardRepeat.h"
 #include "X11EventQueue.h"
 #include "X11KeySymbols.h"
 #include "X11KeyboardMap.h"
@@ -68,6 +69,10 @@ void X11KeyboardLayer::letGoOfTheKeyboard() {
         play();
     }
     releaseKeysPressedForTheUser();
+    if (coreRepeat_) {
+        coreRepeat_->resume();
+        coreRepeat_.reset();
+    }
     grabs_.reset();
     handover_.reset();
     typer_.reset();
@@ -119,6 +124,7 @@ void X11KeyboardLayer::connect() {
     connection_ = XGetXCBConnection(display_);
     queue_ = std::make_unique<X11EventQueue>(display_);
     physical_.start(display_);
+    coreRepeat_ = std::make_unique<X11CoreKeyboardRepeat>(display_, physical_);
     grabs_ = std::make_unique<X11HotkeyGrabs>(display_, root_);
     handover_ = std::make_unique<X11ListenerHandover>(display_);
     typer_ = std::make_unique<X11CharacterTyper>(display_, typedCharacters_);
@@ -491,6 +497,9 @@ void X11KeyboardLayer::playApart() {
     system.injectorDown = {pressedForUser_.begin(), pressedForUser_.end()};
     system.heldAfterText =
         modifiersHeld([&](KeyCode keycode) { return session_.matcher().isDown(keycode); });
+    // Each key goes on as the user's keyboard sends it, its repeats too: the core keyboard repeats
+    // none of its own meanwhile.
+    coreRepeat_->pause();
     X11ReplayOutput output(*typer_, text_, (firedState_ & LockMask) != 0,
                            {pressedForUser_.begin(), pressedForUser_.end()});
     coreDown_ = session_.play(session_.log().size(), system, output);
@@ -566,6 +575,7 @@ void X11KeyboardLayer::handBackKeyboards() {
     // and go up with the user's own.
     const std::set<KeyCode> pressed(pressedForUser_.begin(), pressedForUser_.end());
     keepPressedForTheUser(pressed);
+    coreRepeat_->resume();
     XFlush(display_);
     handleDeferred();
     if (pressAfterHandBack_) {

@@ -18,6 +18,7 @@
 #include "KeyboardLayer.h"
 #include "ReportLines.h"
 #include "X11CharacterTyper.h"
+#include "X11CoreKeyboardRepeat.h"
 #include "X11EventQueue.h"
 #include "X11HotkeyGrabs.h"
 #include "X11KeyboardMoment.h"
@@ -117,6 +118,7 @@ private:
     X11PhysicalKeyboard physical_;
     std::unique_ptr<X11HotkeyGrabs> grabs_;
     std::unique_ptr<X11CharacterTyper> typer_;
+    std::unique_ptr<X11CoreKeyboardRepeat> coreRepeat_;  // paused while the keyboards are apart
     std::unique_ptr<X11ListenerHandover> handover_;
     bool owning_ = false;   // the keyboard is ours: every key event comes to us
     bool grabbed_ = false;  // we hold the keyboard grab

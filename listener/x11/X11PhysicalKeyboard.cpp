@@ -131,6 +131,12 @@ void X11PhysicalKeyboard::readDevices() {
     selectRawEvents();
 }
 
+std::optional<int> X11PhysicalKeyboard::userKeyboard() const {
+    const auto user = std::find_if(devices_.begin(), devices_.end(),
+                                   [](const Device& device) { return !device.injecting; });
+    return user != devices_.end() ? std::optional<int>(user->id) : std::nullopt;
+}
+
 X11PhysicalKeyboard::Keys X11PhysicalKeyboard::held(bool alsoInjected) {
     return answer(ask(alsoInjected));
 }

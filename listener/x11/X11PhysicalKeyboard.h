@@ -62,6 +62,9 @@ public:
     unsigned ungrabKeyboards();
     bool keyboardsGrabbed() const { return !grabbedDevices_.empty(); }
 
+    // The first of the user's keyboards, when there is one.
+    std::optional<int> userKeyboard() const;
+
     // When `event` is a raw key event, that key event.
     std::optional<RawKey> handle(XEvent& event);
 

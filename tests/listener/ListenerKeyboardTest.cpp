@@ -38,6 +38,10 @@ using Press = ReceiverWindow::Press;
 
 constexpr unsigned kHeldModifiers = ControlMask | Mod1Mask | ShiftMask | Mod4Mask;
 
+// How long a listener given the cores last may take to type what it owes: a bound that only a
+// listener that never types reaches.
+constexpr auto kLateListener = 10s;
+
 int countKeysym(const std::vector<Press>& presses, KeySym keysym) {
     return static_cast<int>(std::count_if(presses.begin(), presses.end(), [&](const Press& press) {
         return press.keysym == keysym && !press.released;
@@ -669,10 +673,6 @@ bool loneAltTap(const std::vector<Press>& events) {
     return false;
 }
 
-// How long a listener given the cores last may take to type what it owes: a bound that only a
-// listener that never types reaches.
-constexpr auto kLateListener = 10s;
-
 // The last character of an expected text, as a keysym (Latin-1's are their code points), and
 // how often it comes there.
 std::pair<KeySym, std::size_t> lastCharacterOf(const std::string& text) {
@@ -955,6 +955,89 @@ TEST_P(TypedOnTheDisplaysKeyboard, ArrivesExactlyAsTyped) {
 
 INSTANTIATE_TEST_SUITE_P(Typists, TypedOnTheDisplaysKeyboard, ::testing::ValuesIn(kTypists),
                          typistName);
+
+// After a ß the listener types the user's keys for the window: a busy machine may hold it up
+// just after it has pressed one. The user's finger is up long before the listener goes on, and
+// the window gets the letter once, not repeated by the server for as long as the listener waits.
+TEST_F(ListenerKeyboardTest, ALetterTappedAsTheListenerIsHeldUpArrivesOnce) {
+    auto* listener = startListener("ctrl + alt + s");
+    const auto repeat = server->autoRepeat();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        receiver->clear();
+        press(XK_Control_L);
+        press(XK_Alt_L);
+        press(XK_s);
+        release(XK_s);
+        release(XK_Alt_L);
+        release(XK_Control_L);
+        press(XK_w);
+        receiver->waitForKeysym(XK_w, 1, kLateListener);
+        kill(listener->pid(), SIGSTOP);
+        const std::vector<KeyCode> xtestHeld = server->keysHeldByXTest();
+        release(XK_w);
+        hands->sync();
+        ASSERT_NE(std::find(xtestHeld.begin(), xtestHeld.end(), hands->keycodeOf(XK_w)),
+                  xtestHeld.end())
+            << "the listener did not type w for the window: " << describe(receiver->keyEvents());
+        // Held up past the moment the server would repeat a key, and a few of its repeats.
+        std::this_thread::sleep_for(repeat.delay + 5 * repeat.interval);
+        kill(listener->pid(), SIGCONT);
+        ASSERT_TRUE(noXTestKeyDownWithin(kLateListener)) << heldByXTest();
+        const auto& events = settle();
+        EXPECT_EQ(textOf(events),
+                  "\xC3\x9F"
+                  "w")
+            << describe(events) << listener->errors();
+        EXPECT_EQ(keysLeftDown(events), "") << describe(events);
+    }
+    EXPECT_TRUE(listener->running()) << listener->errors();
+
+    // Once the keyboards are back, a key held through XTest (xdotool, a remote desktop) repeats
+    // as before.
+    ASSERT_TRUE(eventually([&] { return keyboardsAttached(server->name()); }, kLateListener, 5ms));
+    receiver->clear();
+    XTestHands program(server->name(), XTestHands::Keyboard::XTest, std::getenv("DISPLAY"));
+    program.press(XK_x);
+    const auto presses = receiver->waitForKeysym(XK_x, 3, kLateListener);
+    program.release(XK_x);
+    program.sync();
+    EXPECT_EQ(countKeysym(presses, XK_x), 3) << describe(presses);
+}
+
+// A letter held after a ß repeats as the user's keyboard repeats it, through the listener.
+TEST_F(ListenerKeyboardTest, ALetterHeldAfterTheSharpSRepeatsAsTheKeyboardRepeatsIt) {
+    startListener("ctrl + alt + s");
+    const auto repeat = server->autoRepeat();
+    press(XK_Control_L);
+    press(XK_Alt_L);
+    press(XK_s);
+    release(XK_s);
+    release(XK_Alt_L);
+    release(XK_Control_L);
+    press(XK_w);
+    constexpr int kRepeats = 5;
+    const auto presses = receiver->waitForKeysym(XK_w, 1 + kRepeats, kLateListener);
+    release(XK_w);
+    ASSERT_GE(countKeysym(presses, XK_w), 1 + kRepeats) << describe(presses);
+    const auto& events = settle();
+    // No faster than the keyboard repeats: each repeat comes once. (The first press goes on as
+    // late as the listener runs; the repeats are timed from the first of them.)
+    std::vector<Time> times;
+    for (const Press& event : events) {
+        if (event.keysym == XK_w && !event.released) {
+            times.push_back(event.time);
+        }
+    }
+    ASSERT_GE(times.size(), 3u) << describe(events);
+    const auto repeating = std::chrono::milliseconds(times.back() - times[1]);
+    const auto mostRepeats = 2 + repeating / repeat.interval;
+    EXPECT_LE(static_cast<long>(times.size() - 1), static_cast<long>(mostRepeats))
+        << describe(events);
+    EXPECT_EQ(textOf(events).substr(0, 3), "\xC3\x9Fw") << describe(events);
+    EXPECT_EQ(keysLeftDown(events), "") << describe(events);
+    EXPECT_TRUE(noXTestKeyDownWithin(kLateListener)) << heldByXTest();
+}
 
 bool waitForErrors(ChildProgram& listener, const std::string& text) {
     return eventually([&] { return listener.errors().find(text) != std::string::npos; }, 5s);

@@ -2,6 +2,9 @@
 
 #include <X11/XKBlib.h>
 #include <X11/extensions/XInput.h>
+#include <X11/extensions/XInput2.h>
+
+#include <algorithm>
 
 #include "OpenDisplay.h"
 
@@ -62,6 +65,20 @@ std::vector<KeyCode> keysHeldByXTest(const std::string& displayName) {
     XFreeDeviceList(devices);
     XCloseDisplay(display);
     return held;
+}
+
+bool keyboardsAttached(const std::string& displayName) {
+    Display* display = openTestDisplay(displayName.c_str());
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
+    const bool attached = std::none_of(devices, devices + count, [](const XIDeviceInfo& device) {
+        return device.use == XIFloatingSlave &&
+               std::any_of(device.classes, device.classes + device.num_classes,
+                           [](const XIAnyClassInfo* info) { return info->type == XIKeyClass; });
+    });
+    XIFreeDeviceInfo(devices);
+    XCloseDisplay(display);
+    return attached;
 }
 
 }  // namespace zelvar::testing

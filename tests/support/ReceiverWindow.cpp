@@ -51,9 +51,11 @@ void ReceiverWindow::pump(std::chrono::steady_clock::time_point until, Done done
                 KeySym keysym = NoSymbol;
                 XLookupString(&event.xkey, text, sizeof text, &keysym, nullptr);
                 const bool released = event.type == KeyRelease;
-                events_.push_back({keysym, event.xkey.state, event.xkey.keycode, released});
+                events_.push_back(
+                    {keysym, event.xkey.state, event.xkey.keycode, released, event.xkey.time});
                 if (!released) {
-                    presses_.push_back({keysym, event.xkey.state, event.xkey.keycode});
+                    presses_.push_back(
+                        {keysym, event.xkey.state, event.xkey.keycode, false, event.xkey.time});
                 }
             }
         }

@@ -17,6 +17,7 @@ public:
         unsigned state;
         unsigned keycode;
         bool released = false;  // only in keyEvents()
+        Time time = 0;          // the server's, in milliseconds
     };
 
     // On $DISPLAY, or on the display of that name.

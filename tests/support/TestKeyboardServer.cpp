@@ -84,6 +84,15 @@ void TestKeyboardServer::lockGroup(unsigned group) {
     XCloseDisplay(nested);
 }
 
+TestKeyboardServer::AutoRepeat TestKeyboardServer::autoRepeat() {
+    Display* nested = openTestDisplay(name());
+    unsigned delay = 0;
+    unsigned interval = 0;
+    XkbGetAutoRepeatRate(nested, XkbUseCoreKbd, &delay, &interval);
+    XCloseDisplay(nested);
+    return {std::chrono::milliseconds(delay), std::chrono::milliseconds(interval)};
+}
+
 bool TestKeyboardServer::anyModifierDown() {
     return zelvar::testing::anyModifierDown(name());
 }

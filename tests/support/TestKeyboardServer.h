@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,13 @@ public:
 
     // Whether the server holds any modifier key down, or has any modifier set.
     bool anyModifierDown();
+
+    // How long the server waits before it repeats a held key, and then between its repeats.
+    struct AutoRepeat {
+        std::chrono::milliseconds delay;
+        std::chrono::milliseconds interval;
+    };
+    AutoRepeat autoRepeat();
 
     // The keys that the server's XTest keyboard holds down: keys a program pressed through XTest
     // and did not release.
