@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# Makes, once per machine, a Debian 13 tree with GNOME Shell 48 and D-Bus in it, where the GNOME
-# tests run the newer shell (the tests' other programs stay this machine's). It comes from the
+# make-debian13-root.sh [gnome|plasma]: makes, once per machine, a Debian 13 tree with a newer
+# desktop and D-Bus in it, where that desktop's tests run (the tests' other programs stay this
+# machine's): GNOME Shell 48, or KWin and the desktop portal of Plasma 6.3. It comes from the
 # Debian archive that this machine's apt already uses. Prints the tree's path on its last line.
 # Run as root (debootstrap); keeps the tree under /var/cache/zelvar-debian13.
 set -euo pipefail
 suite=trixie
+desktop=${1:-gnome}
 # debootstrap takes no alternatives: the providers of logind and of the session bus are named.
-packages=(gnome-shell xwayland dbus dbus-daemon dbus-user-session libpam-systemd util-linux)
+common=(dbus dbus-daemon dbus-user-session libpam-systemd util-linux)
+case $desktop in
+    gnome) packages=(gnome-shell xwayland "${common[@]}") ;;
+    plasma) packages=(kwin-wayland kglobalacceld xdg-desktop-portal xdg-desktop-portal-kde
+                      "${common[@]}") ;;
+    *) echo "make-debian13-root: no desktop \"$desktop\" (gnome or plasma)" >&2; exit 2 ;;
+esac
 key=$(printf '%s\n' "$suite" "${packages[@]}" | sha256sum | cut -c1-12)
 cache=/var/cache/zelvar-debian13/$suite-$key
 root=$cache/root

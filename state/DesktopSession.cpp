@@ -29,18 +29,31 @@ bool isSwaySession(const EnvironmentLookup& environment) {
     return socket != nullptr && *socket != '\0';
 }
 
-bool isGnomeWaylandSession(const EnvironmentLookup& environment) {
+namespace {
+
+// Whether the Wayland session's desktop names itself `desktop` among its names.
+bool isWaylandDesktop(const EnvironmentLookup& environment, std::string_view desktop) {
     const char* desktops = environment("XDG_CURRENT_DESKTOP");
     if (desktops == nullptr || !isWaylandSession(environment) || isSwaySession(environment)) {
         return false;
     }
     const std::vector<std::string_view> names = colonSeparated(desktops);
-    return std::find(names.begin(), names.end(), "GNOME") != names.end();
+    return std::find(names.begin(), names.end(), desktop) != names.end();
+}
+
+}  // namespace
+
+bool isGnomeWaylandSession(const EnvironmentLookup& environment) {
+    return isWaylandDesktop(environment, "GNOME");
+}
+
+bool isPlasmaWaylandSession(const EnvironmentLookup& environment) {
+    return isWaylandDesktop(environment, "KDE");
 }
 
 bool reachesOnlyX11Windows(const EnvironmentLookup& environment) {
     return isWaylandSession(environment) && !isSwaySession(environment) &&
-           !isGnomeWaylandSession(environment);
+           !isGnomeWaylandSession(environment) && !isPlasmaWaylandSession(environment);
 }
 
 }  // namespace zelvar::state

@@ -28,6 +28,10 @@ bool isSwaySession(const EnvironmentLookup& environment = std::getenv);
 // hotkey and types: the listener works there through a layer of its own.
 bool isGnomeWaylandSession(const EnvironmentLookup& environment = std::getenv);
 
+// Whether the session is KDE Plasma's on Wayland, where the desktop's portals bind the hotkey and
+// type: the listener works there through a layer of its own.
+bool isPlasmaWaylandSession(const EnvironmentLookup& environment = std::getenv);
+
 // Whether a program of ours in this session sees and types through XWayland only.
 bool reachesOnlyX11Windows(const EnvironmentLookup& environment = std::getenv);
 

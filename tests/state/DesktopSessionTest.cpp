@@ -8,6 +8,7 @@
 namespace {
 
 using zelvar::state::isGnomeWaylandSession;
+using zelvar::state::isPlasmaWaylandSession;
 using zelvar::state::isSwaySession;
 using zelvar::state::isWaylandSession;
 using zelvar::state::reachesOnlyX11Windows;
@@ -18,6 +19,7 @@ struct SessionCase {
     bool wayland;
     bool sway = false;
     bool gnome = false;
+    bool plasma = false;
 };
 
 class DesktopSessions : public ::testing::TestWithParam<SessionCase> {};
@@ -31,9 +33,11 @@ TEST_P(DesktopSessions, AreToldByTheCompositorsSocketOrTheSessionType) {
     EXPECT_EQ(isWaylandSession(lookup), session.wayland);
     EXPECT_EQ(isSwaySession(lookup), session.sway);
     EXPECT_EQ(isGnomeWaylandSession(lookup), session.gnome);
-    // sway's and GNOME's own layers reach every window; other Wayland desktops only through
-    // XWayland.
-    EXPECT_EQ(reachesOnlyX11Windows(lookup), session.wayland && !session.sway && !session.gnome);
+    EXPECT_EQ(isPlasmaWaylandSession(lookup), session.plasma);
+    // sway's, GNOME's and Plasma's own layers reach every window; other Wayland desktops only
+    // through XWayland.
+    EXPECT_EQ(reachesOnlyX11Windows(lookup),
+              session.wayland && !session.sway && !session.gnome && !session.plasma);
 }
 
 const SessionCase kSessions[] = {
@@ -63,7 +67,22 @@ const SessionCase kSessions[] = {
     {"AnotherNameWithGnomeInIt",
      {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "GNOME-Classic"}},
      true},
-    {"KdeOnWayland", {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "KDE"}}, true},
+    {"Plasma",
+     {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "KDE"}},
+     true,
+     false,
+     false,
+     true},
+    {"PlasmaOnX11", {{"XDG_SESSION_TYPE", "x11"}, {"XDG_CURRENT_DESKTOP", "KDE"}}, false},
+    {"PlasmaUnderSway",
+     {{"WAYLAND_DISPLAY", "wayland-1"},
+      {"SWAYSOCK", "/run/user/1000/sway-ipc.1000.7.sock"},
+      {"XDG_CURRENT_DESKTOP", "KDE"}},
+     true,
+     true},
+    {"AnotherDesktop",
+     {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "Hyprland"}},
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Environments, DesktopSessions, ::testing::ValuesIn(kSessions),

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DesktopPortal.h"
+#include "EndSignals.h"
+#include "KeyboardLayer.h"
+#include "ListenerHandover.h"
+#include "ReportLines.h"
+
+namespace zelvar::listener {
+
+// The keyboard of a KDE Plasma session on Wayland, through the desktop's portals: the global
+// shortcuts portal binds the hotkey and tells its presses, and the keyboard of a remote desktop
+// session, which the user allows once (the leave is kept in the state folder), types the text by
+// its keysyms. Plasma types a keysym that the keyboard layout lacks from Plasma 6.5 on only:
+// before, where the layout has no ß, the listener says so once rather than press a wrong key.
+// The portal's sessions end with the listener's connection, however it ends; listeners hand the
+// keys over through messages on the session bus, as on GNOME.
+class PlasmaKeyboardLayer : public KeyboardLayer {
+public:
+    PlasmaKeyboardLayer(std::u32string typedCharacters, ReportLines& reports);
+    ~PlasmaKeyboardLayer() override;
+
+    void takeHotkey(const std::string& hotkey) override;
+    void confirmTakeover() override;
+    KeyboardWake waitForHotkey() override;
+    void typeText(std::u32string_view text) override;
+
+private:
+    void bind();
+    void tell(HandoverMessage::Kind kind);
+    std::optional<KeyboardWake> handle(const DesktopPortal::Event& event);
+    std::optional<KeyboardWake> act(const ListenerHandover::Step& step);
+    void openKeyboard();
+    void release() noexcept;
+
+    std::u32string typedCharacters_;
+    ReportLines& reports_;
+    std::string processId_;
+    std::vector<std::string> triggers_;  // the first names the hotkey to other listeners
+    std::unique_ptr<EndSignals> endSignals_;
+    std::unique_ptr<DesktopPortal> portal_;
+    std::unique_ptr<ListenerHandover> handover_;
+    bool announced_ = false;  // others were told that we take the keys
+    bool bound_ = false;      // our binding stands unless a taker's replaced it
+    bool keyboardOpen_ = false;
+    bool saidUntypable_ = false;  // that the layout has no key for the text, said once
+};
+
+}  // namespace zelvar::listener
