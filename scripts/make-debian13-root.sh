@@ -11,7 +11,7 @@ desktop=${1:-gnome}
 common=(dbus dbus-daemon dbus-user-session libpam-systemd util-linux)
 case $desktop in
     gnome) packages=(gnome-shell xwayland "${common[@]}") ;;
-    plasma) packages=(kwin-wayland kglobalacceld xdg-desktop-portal xdg-desktop-portal-kde
+    plasma) packages=(kwin-wayland kglobalacceld qt6-wayland xdg-desktop-portal xdg-desktop-portal-kde
                       "${common[@]}") ;;
     *) echo "make-debian13-root: no desktop \"$desktop\" (gnome or plasma)" >&2; exit 2 ;;
 esac

@@ -15,8 +15,8 @@ std::optional<std::string> remarkInListenerLine(std::string_view line) {
     line.remove_prefix(kListenerLinePrefix.size());
     for (const std::string& remark :
          {kElevatedWindowRemark, kTypingRefusedRemark, kNoShellFieldRemark,
-          kGnomeExtensionMissingRemark, kGnomeExtensionNewRemark, kGnomeExtensionFailedRemark,
-          gnomeExtensionOffRemark(kGnomeExtensionUuid),
+          kPlasmaLayoutLacksSharpSRemark, kGnomeExtensionMissingRemark, kGnomeExtensionNewRemark,
+          kGnomeExtensionFailedRemark, gnomeExtensionOffRemark(kGnomeExtensionUuid),
           gnomeExtensionOffRemark(kGnomeLegacyExtensionUuid)}) {
         if (line == remark) {
             return remark;

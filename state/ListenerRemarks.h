@@ -17,6 +17,11 @@ inline const std::string kTypingRefusedRemark =
 inline const std::string kNoShellFieldRemark =
     "GNOME Shell found no text field in the window in front to type \u00DF into.";
 
+// On Plasma before 6.5, which types only what the keyboard layout has.
+inline const std::string kPlasmaLayoutLacksSharpSRemark =
+    "Plasma types \u00DF only with a keyboard layout that has it before Plasma 6.5: add a layout "
+    "with \u00DF (German, for example) and switch to it, or update Plasma.";
+
 // Why the listener cannot start on GNOME on Wayland, where it needs the extension.
 inline const std::string kGnomeExtensionMissingRemark =
     "On GNOME, the hotkey needs Zelvar Hotkey's GNOME Shell extension, which is not installed: "

@@ -340,17 +340,24 @@ std::string DesktopPortal::openKeyboard(const std::string& restoreToken) {
     return token != response.texts.end() ? token->second : restoreToken;
 }
 
-void DesktopPortal::pressKeysym(unsigned keysym, bool down) {
+void DesktopPortal::notifyKey(const char* method, unsigned code, bool down) {
     sd_bus_error error = SD_BUS_ERROR_NULL;
-    const int result =
-        sd_bus_call_method(bus_, kPortal, kPortalPath, kRemoteDesktop, "NotifyKeyboardKeysym",
-                           &error, nullptr, "oa{sv}iu", keyboardSession_.c_str(), 0,
-                           static_cast<int>(keysym), down ? kKeyPressed : kKeyReleased);
+    const int result = sd_bus_call_method(
+        bus_, kPortal, kPortalPath, kRemoteDesktop, method, &error, nullptr, "oa{sv}iu",
+        keyboardSession_.c_str(), 0, static_cast<int>(code), down ? kKeyPressed : kKeyReleased);
     if (result < 0) {
         const std::string text = error.message != nullptr ? error.message : describe(result);
         sd_bus_error_free(&error);
         throw ListenerFailure(kTypingFailure, "the desktop portal did not type: " + text);
     }
+}
+
+void DesktopPortal::pressKeysym(unsigned keysym, bool down) {
+    notifyKey("NotifyKeyboardKeysym", keysym, down);
+}
+
+void DesktopPortal::pressKeycode(unsigned keycode, bool down) {
+    notifyKey("NotifyKeyboardKeycode", keycode, down);
 }
 
 void DesktopPortal::tell(const std::string& message) {

@@ -49,6 +49,7 @@ public:
     // at first) stands for that leave. Returns the token for the next time.
     std::string openKeyboard(const std::string& restoreToken);
     void pressKeysym(unsigned keysym, bool down);
+    void pressKeycode(unsigned keycode, bool down);  // Linux's key codes
 
     void tell(const std::string& message);
 
@@ -71,6 +72,7 @@ private:
     Response request(const char* interface, const char* method, const Arguments& arguments,
                      std::chrono::seconds patience);
     std::string createSession(const char* interface);
+    void notifyKey(const char* method, unsigned code, bool down);
     static int onSignal(sd_bus_message* message, void* self, sd_bus_error* error);
     static int onOwnerChange(sd_bus_message* message, void* self, sd_bus_error* error);
     static int onResponse(sd_bus_message* message, void* self, sd_bus_error* error);

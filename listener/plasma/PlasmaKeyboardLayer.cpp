@@ -152,11 +152,54 @@ std::optional<KeyboardWake> PlasmaKeyboardLayer::act(const ListenerHandover::Ste
     return step.wake;
 }
 
+// By keysym where KWin types every one; before Plasma 6.5, by the keys of the layout in use,
+// which the listener finds itself (the portal would find those of the first layout only).
 void PlasmaKeyboardLayer::typeText(std::u32string_view text) {
+    if (!kwin_) {
+        kwin_ = std::make_unique<KWinKeyboard>();
+    }
+    const bool everyKeysym = kwin_->typesEveryKeysym();
+    const std::optional<KWinKeyboard::Layout> layout =
+        everyKeysym ? std::nullopt : kwin_->activeLayout();
+    const LayoutKeys* keys = layout ? keysOf(layout) : nullptr;
     for (const char32_t character : text) {
-        const xkb_keysym_t keysym = xkb_utf32_to_keysym(character);
-        portal_->pressKeysym(keysym, true);
-        portal_->pressKeysym(keysym, false);
+        if (keys == nullptr) {
+            const xkb_keysym_t keysym = xkb_utf32_to_keysym(character);
+            portal_->pressKeysym(keysym, true);
+            portal_->pressKeysym(keysym, false);
+        } else {
+            typeByKey(character, keys);
+        }
+    }
+}
+
+const LayoutKeys* PlasmaKeyboardLayer::keysOf(const std::optional<KWinKeyboard::Layout>& layout) {
+    const std::string name = layout->name + "(" + layout->variant + ")";
+    if (!layoutKeys_ || layoutKeysName_ != name) {
+        layoutKeys_ = std::make_unique<LayoutKeys>(layout->name, layout->variant);
+        layoutKeysName_ = name;
+    }
+    return layoutKeys_->known() ? layoutKeys_.get() : nullptr;
+}
+
+void PlasmaKeyboardLayer::typeByKey(char32_t character, const LayoutKeys* keys) {
+    const std::optional<LayoutKeys::Chord> chord = keys->chordFor(character);
+    if (!chord) {
+        // Any other key would type something else: nothing is typed, and the user is told once.
+        if (!saidUntypable_) {
+            saidUntypable_ = true;
+            reports_.line(state::kListenerLinePrefix + state::kPlasmaLayoutLacksSharpSRemark);
+        }
+        return;
+    }
+    for (const unsigned modifier : chord->modifiers) {
+        portal_->pressKeycode(modifier, true);
+    }
+    portal_->pressKeycode(chord->key, true);
+    portal_->pressKeycode(chord->key, false);
+    for (auto modifier = chord->modifiers.rbegin(); modifier != chord->modifiers.rend();
+         ++modifier) {
+        portal_->pressKeycode(*modifier, false);
     }
 }
 

@@ -7,7 +7,9 @@
 
 #include "DesktopPortal.h"
 #include "EndSignals.h"
+#include "KWinKeyboard.h"
 #include "KeyboardLayer.h"
+#include "LayoutKeys.h"
 #include "ListenerHandover.h"
 #include "ReportLines.h"
 
@@ -36,6 +38,8 @@ private:
     std::optional<KeyboardWake> handle(const DesktopPortal::Event& event);
     std::optional<KeyboardWake> act(const ListenerHandover::Step& step);
     void openKeyboard();
+    const LayoutKeys* keysOf(const std::optional<KWinKeyboard::Layout>& layout);
+    void typeByKey(char32_t character, const LayoutKeys* keys);
     void release() noexcept;
 
     std::u32string typedCharacters_;
@@ -45,6 +49,9 @@ private:
     std::unique_ptr<EndSignals> endSignals_;
     std::unique_ptr<DesktopPortal> portal_;
     std::unique_ptr<ListenerHandover> handover_;
+    std::unique_ptr<KWinKeyboard> kwin_;
+    std::unique_ptr<LayoutKeys> layoutKeys_;  // of the layout last typed with
+    std::string layoutKeysName_;
     bool announced_ = false;  // others were told that we take the keys
     bool bound_ = false;      // our binding stands unless a taker's replaced it
     bool keyboardOpen_ = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ChildProgram.h"
+#include "SessionHome.h"
 
 namespace zelvar::testing {
 
@@ -25,7 +26,9 @@ public:
     HeadlessGnome& operator=(const HeadlessGnome&) = delete;
 
     // A new folder in the session's home, the user's own, with an empty state folder in it.
-    std::filesystem::path stateFolder(const std::string& name) const;
+    std::filesystem::path stateFolder(const std::string& name) const {
+        return home_.stateFolder(name);
+    }
 
     // A program run as the session's user, in the session ("NAME=value" each in
     // `extraEnvironment`, last). Its X11 programs reach the session's XWayland once that is up.
@@ -38,22 +41,18 @@ public:
     // Whether `name` on the session bus offers `interface` at `path` (the shell, an extension's
     // service) within a while.
     bool offers(const std::string& name, const std::string& path,
-                const std::string& interface) const;
+                const std::string& interface) const {
+        return home_.offers(name, path, interface);
+    }
 
-    const std::filesystem::path& home() const { return home_; }
+    const std::filesystem::path& home() const { return home_.home(); }
     // 43 for GNOME Shell 43.9.
     int shellMajorVersion() const { return shellMajorVersion_; }
     bool running() { return shell_->running(); }
     ChildProgram& shell() { return *shell_; }
 
 private:
-    std::vector<std::string> userCommand(const std::vector<std::string>& command,
-                                         const std::vector<std::string>& extraEnvironment) const;
-
-    std::filesystem::path home_;
-    std::filesystem::path runtime_;
-    std::string sessionBus_;
-    std::string waylandSocket_;
+    SessionHome home_{"gnome"};
     std::unique_ptr<ChildProgram> shell_;
     int shellMajorVersion_ = 0;
 };
