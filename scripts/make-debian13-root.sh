@@ -11,8 +11,10 @@ desktop=${1:-gnome}
 common=(dbus dbus-daemon dbus-user-session libpam-systemd util-linux)
 case $desktop in
     gnome) packages=(gnome-shell xwayland "${common[@]}") ;;
-    plasma) packages=(kwin-wayland kglobalacceld qt6-wayland xdg-desktop-portal xdg-desktop-portal-kde
-                      "${common[@]}") ;;
+    # KWin with its plugins (its remote desktop among them), Qt's Wayland platform, and PipeWire,
+    # without which KWin offers no remote desktop.
+    plasma) packages=(kwin-wayland kwin-common kglobalacceld qt6-wayland pipewire pipewire-bin
+                      xdg-desktop-portal xdg-desktop-portal-kde "${common[@]}") ;;
     *) echo "make-debian13-root: no desktop \"$desktop\" (gnome or plasma)" >&2; exit 2 ;;
 esac
 key=$(printf '%s\n' "$suite" "${packages[@]}" | sha256sum | cut -c1-12)

@@ -23,6 +23,34 @@ bool readable(const pollfd& polled) {
     return (polled.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
+// Linux's key codes of each modifier of the combination, left and right.
+std::vector<unsigned> modifierKeycodes(const HotkeyCombination& combination) {
+    using state::ModifierKey;
+    std::vector<unsigned> keycodes;
+    for (const ModifierKey modifier :
+         {ModifierKey::Ctrl, ModifierKey::Alt, ModifierKey::Shift, ModifierKey::Meta}) {
+        if (std::find(combination.modifiers.begin(), combination.modifiers.end(), modifier) ==
+            combination.modifiers.end()) {
+            continue;
+        }
+        switch (modifier) {
+            case ModifierKey::Ctrl:
+                keycodes.insert(keycodes.end(), {29, 97});
+                break;
+            case ModifierKey::Alt:
+                keycodes.insert(keycodes.end(), {56, 100});
+                break;
+            case ModifierKey::Shift:
+                keycodes.insert(keycodes.end(), {42, 54});
+                break;
+            case ModifierKey::Meta:
+                keycodes.insert(keycodes.end(), {125, 126});
+                break;
+        }
+    }
+    return keycodes;
+}
+
 std::string shortcutId(std::size_t index) {
     return index == 0 ? "type-sharp-s" : "type-sharp-s-" + std::to_string(index + 1);
 }
@@ -39,7 +67,9 @@ PlasmaKeyboardLayer::~PlasmaKeyboardLayer() {
 }
 
 void PlasmaKeyboardLayer::takeHotkey(const std::string& hotkey) {
-    triggers_ = plasmaShortcutTriggers(parseHotkeyCombination(hotkey), hotkey);
+    const HotkeyCombination combination = parseHotkeyCombination(hotkey);
+    triggers_ = plasmaShortcutTriggers(combination, hotkey);
+    hotkeyModifierKeys_ = modifierKeycodes(combination);
     handover_ = std::make_unique<ListenerHandover>(processId_, triggers_.front());
     // From here on a polite end lets go of what we bind.
     endSignals_ = std::make_unique<EndSignals>();
@@ -164,12 +194,24 @@ void PlasmaKeyboardLayer::typeText(std::u32string_view text) {
     const LayoutKeys* keys = layout ? keysOf(layout) : nullptr;
     for (const char32_t character : text) {
         if (keys == nullptr) {
+            letGoOfHotkeyModifiers();
             const xkb_keysym_t keysym = xkb_utf32_to_keysym(character);
             portal_->pressKeysym(keysym, true);
             portal_->pressKeysym(keysym, false);
         } else {
             typeByKey(character, keys);
         }
+    }
+}
+
+// The hotkey's modifiers are still down as the press comes, and a key typed with them would be a
+// shortcut, not text: they go up first, on both sides (the user's own fingers count for nothing
+// once they are up for the desktop; a release of a key not down changes nothing). They are not
+// pressed again: the desktop does not say whether the user still holds them, and one pressed
+// again after the user let go would stay down.
+void PlasmaKeyboardLayer::letGoOfHotkeyModifiers() {
+    for (const unsigned keycode : hotkeyModifierKeys_) {
+        portal_->pressKeycode(keycode, false);
     }
 }
 
@@ -192,6 +234,7 @@ void PlasmaKeyboardLayer::typeByKey(char32_t character, const LayoutKeys* keys) 
         }
         return;
     }
+    letGoOfHotkeyModifiers();
     for (const unsigned modifier : chord->modifiers) {
         portal_->pressKeycode(modifier, true);
     }

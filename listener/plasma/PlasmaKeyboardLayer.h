@@ -40,12 +40,14 @@ private:
     void openKeyboard();
     const LayoutKeys* keysOf(const std::optional<KWinKeyboard::Layout>& layout);
     void typeByKey(char32_t character, const LayoutKeys* keys);
+    void letGoOfHotkeyModifiers();
     void release() noexcept;
 
     std::u32string typedCharacters_;
     ReportLines& reports_;
     std::string processId_;
     std::vector<std::string> triggers_;  // the first names the hotkey to other listeners
+    std::vector<unsigned> hotkeyModifierKeys_;
     std::unique_ptr<EndSignals> endSignals_;
     std::unique_ptr<DesktopPortal> portal_;
     std::unique_ptr<ListenerHandover> handover_;

@@ -1,7 +1,12 @@
 #include "HeadlessPlasma.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
+
+#include "Eventually.h"
+#include "TextLines.h"
 
 namespace zelvar::testing {
 namespace {
@@ -21,16 +26,44 @@ std::optional<std::filesystem::path> HeadlessPlasma::root() {
     return std::filesystem::path(root);
 }
 
-HeadlessPlasma::HeadlessPlasma() {
+HeadlessPlasma::HeadlessPlasma(const std::vector<std::string>& layouts) {
     const std::optional<std::filesystem::path> tree = root();
     if (!tree) {
         throw std::runtime_error("no Plasma tree: ZELVAR_PLASMA_ROOT names none");
     }
+    {
+        std::ofstream keyboard(home() / "config" / "kxkbrc");
+        keyboard << "[Layout]\nUse=true\nLayoutList=";
+        for (std::size_t index = 0; index < layouts.size(); ++index) {
+            keyboard << (index > 0 ? "," : "") << layouts[index];
+        }
+        keyboard << "\n";
+    }
+    // The program's desktop file, as its package installs it: the portal knows a program outside
+    // a sandbox by it. (Its command is one that the tree has: the portal looks for it.)
+    {
+        std::filesystem::create_directories(home() / "data" / "applications");
+        std::ofstream entry(home() / "data" / "applications" / "org.zelvar.hotkey.desktop");
+        entry << "[Desktop Entry]\nType=Application\nName=Zelvar Hotkey\nExec=sh\n";
+    }
     home_.giveToUser();
     kwin_ = std::make_unique<ChildProgram>(
         ZELVAR_HEADLESS_PLASMA, std::vector<std::string>{home().string(), tree->string()}, home());
+    // The script becomes unshare, whose one child is the first process of the namespace.
+    eventually(
+        [&] {
+            sessionProcess_ =
+                readFileIfPresent(std::filesystem::path("/proc") / std::to_string(kwin_->pid()) /
+                                  "task" / std::to_string(kwin_->pid()) / "children")
+                    .value_or("");
+            while (!sessionProcess_.empty() && !std::isdigit(sessionProcess_.back())) {
+                sessionProcess_.pop_back();
+            }
+            return !sessionProcess_.empty();
+        },
+        10s);
     // Up once the portal offers what the listener needs.
-    if (!home_.waitUntilUp(60s) ||
+    if (sessionProcess_.empty() || !home_.waitUntilUp(60s) ||
         !home_.offers("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
                       "org.freedesktop.portal.GlobalShortcuts") ||
         !home_.offers("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
@@ -46,7 +79,21 @@ HeadlessPlasma::~HeadlessPlasma() {
 std::unique_ptr<ChildProgram> HeadlessPlasma::start(
     const std::vector<std::string>& command, const std::filesystem::path& workingDirectory,
     const std::vector<std::string>& extraEnvironment) const {
-    return home_.start(command, workingDirectory, kPlasmaEnvironment, extraEnvironment);
+    std::vector<std::string> full = {"/usr/bin/nsenter", "--target", sessionProcess_, "--pid",
+                                     "--"};
+    const std::vector<std::string> user =
+        home_.userCommand(command, kPlasmaEnvironment, extraEnvironment);
+    full.insert(full.end(), user.begin(), user.end());
+    return std::make_unique<ChildProgram>(
+        full.front(), std::vector<std::string>(full.begin() + 1, full.end()), workingDirectory);
+}
+
+bool HeadlessPlasma::useLayout(unsigned index) const {
+    const auto layouts =
+        start({"/usr/bin/gdbus", "call", "--session", "--dest", "org.kde.keyboard", "--object-path",
+               "/Layouts", "--method", "org.kde.KeyboardLayouts.setLayout", std::to_string(index)},
+              home());
+    return layouts->waitForExit(20s) == 0 && layouts->output().find("true") != std::string::npos;
 }
 
 bool HeadlessPlasma::allowRemoteDesktop(const std::string& applicationId) const {

@@ -14,11 +14,12 @@ namespace zelvar::testing {
 
 // KWin on Wayland without a screen, with Plasma's desktop portal, for an ordinary user, with a
 // session bus, home and runtime folder of its own (tests/listener/plasma/headless-plasma.sh),
-// from the Debian tree that ZELVAR_PLASMA_ROOT names. The session's other programs are this
-// machine's.
+// from the Debian tree that ZELVAR_PLASMA_ROOT names, with the keyboard layouts `layouts` (XKB's
+// names), the first in use. The session's other programs are this machine's, run in the
+// session's process namespace: the portal knows a program by its process.
 class HeadlessPlasma {
 public:
-    HeadlessPlasma();  // throws when it does not come up
+    explicit HeadlessPlasma(const std::vector<std::string>& layouts);  // throws when not up
     ~HeadlessPlasma();
     HeadlessPlasma(const HeadlessPlasma&) = delete;
     HeadlessPlasma& operator=(const HeadlessPlasma&) = delete;
@@ -36,6 +37,9 @@ public:
         const std::vector<std::string>& command, const std::filesystem::path& workingDirectory,
         const std::vector<std::string>& extraEnvironment = {}) const;
 
+    // Makes the layout at `index` of those given the one in use; true when KWin did.
+    bool useLayout(unsigned index) const;
+
     // Lets the program of `applicationId` (empty: a program outside a sandbox that names none)
     // type through the remote desktop portal without asking, as a user allows it once.
     bool allowRemoteDesktop(const std::string& applicationId) const;
@@ -47,6 +51,7 @@ public:
 private:
     SessionHome home_{"plasma"};
     std::unique_ptr<ChildProgram> kwin_;
+    std::string sessionProcess_;  // the first process of the session's namespace
 };
 
 }  // namespace zelvar::testing

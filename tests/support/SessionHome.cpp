@@ -79,9 +79,8 @@ std::filesystem::path SessionHome::stateFolder(const std::string& name) const {
     return folder;
 }
 
-std::unique_ptr<ChildProgram> SessionHome::start(
-    const std::vector<std::string>& command, const std::filesystem::path& workingDirectory,
-    const std::vector<std::string>& desktopEnvironment,
+std::vector<std::string> SessionHome::userCommand(
+    const std::vector<std::string>& command, const std::vector<std::string>& desktopEnvironment,
     const std::vector<std::string>& extraEnvironment) const {
     std::vector<std::string> environment = {
         "HOME=" + home_.string(),
@@ -94,7 +93,15 @@ std::unique_ptr<ChildProgram> SessionHome::start(
     };
     environment.insert(environment.end(), desktopEnvironment.begin(), desktopEnvironment.end());
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-    const std::vector<std::string> full = asOrdinaryUser(environment, command);
+    return asOrdinaryUser(environment, command);
+}
+
+std::unique_ptr<ChildProgram> SessionHome::start(
+    const std::vector<std::string>& command, const std::filesystem::path& workingDirectory,
+    const std::vector<std::string>& desktopEnvironment,
+    const std::vector<std::string>& extraEnvironment) const {
+    const std::vector<std::string> full =
+        userCommand(command, desktopEnvironment, extraEnvironment);
     return std::make_unique<ChildProgram>(
         full.front(), std::vector<std::string>(full.begin() + 1, full.end()), workingDirectory);
 }

@@ -32,7 +32,11 @@ public:
     std::filesystem::path stateFolder(const std::string& name) const;
 
     // A program run as the session's user, in the session: its environment is the session's,
-    // then `desktopEnvironment` and `extraEnvironment` ("NAME=value" each).
+    // then `desktopEnvironment` and `extraEnvironment` ("NAME=value" each). userCommand() is its
+    // command line.
+    std::vector<std::string> userCommand(const std::vector<std::string>& command,
+                                         const std::vector<std::string>& desktopEnvironment,
+                                         const std::vector<std::string>& extraEnvironment) const;
     std::unique_ptr<ChildProgram> start(const std::vector<std::string>& command,
                                         const std::filesystem::path& workingDirectory,
                                         const std::vector<std::string>& desktopEnvironment,
