@@ -24,12 +24,18 @@ qt_report=$(mktemp)
 nice -n 19 "$root/scripts/build-windows-qt.sh" >"$qt_output" 2>"$qt_report" &
 qt_job=$!
 
-# A Debian 13 tree with GNOME Shell 48, where the GNOME tests run once more, is made once per
-# machine too (scripts/make-debian13-root.sh): in the background as well, mostly a download.
+# A Debian 13 tree with GNOME Shell 48, where the GNOME tests run once more, and one with KWin and
+# the portal of Plasma 6.3, where the Plasma tests run, are made once per machine too
+# (scripts/make-debian13-root.sh): in the background as well, mostly a download.
 debian13_output=$(mktemp)
 debian13_report=$(mktemp)
 nice -n 19 ionice -c3 "$root/scripts/make-debian13-root.sh" >"$debian13_output" 2>"$debian13_report" &
 debian13_job=$!
+plasma_output=$(mktemp)
+plasma_report=$(mktemp)
+nice -n 19 ionice -c3 "$root/scripts/make-debian13-root.sh" plasma >"$plasma_output" \
+    2>"$plasma_report" &
+plasma_job=$!
 
 # The Debian package (linted as it is made), which one of the end-to-end tests installs.
 "$root/scripts/package-linux.sh"
@@ -61,17 +67,25 @@ ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$root/build-asan" -L "unit|gui" --
 echo "== fuzz targets"
 ctest --test-dir "$root/build-fuzz" --output-on-failure -j"$jobs" || status=1
 echo "== unit, widget and end-to-end tests"
-ctest --test-dir "$root/build" -LE wine --output-on-failure -j"$jobs" || status=1
+ctest --test-dir "$root/build" -LE "wine|plasma" --output-on-failure -j"$jobs" || status=1
 
+# The tests of one label in a Debian 13 tree, once its making (job) has ended: the variable
+# names the tree that the making printed last.
+test_in_tree() {
+    local label=$1 variable=$2 job=$3 output=$4 report=$5
+    if wait "$job"; then
+        env "$variable=$(tail -n 1 "$output")" \
+            ctest --test-dir "$root/build" -L "$label" --output-on-failure -j"$jobs" || status=1
+    else
+        cat "$report" >&2
+        status=1
+    fi
+    rm -f "$output" "$report"
+}
 echo "== GNOME 48 (Debian 13) tests"
-if wait "$debian13_job"; then
-    ZELVAR_GNOME_ROOT=$(tail -n 1 "$debian13_output") \
-        ctest --test-dir "$root/build" -L gnome --output-on-failure -j"$jobs" || status=1
-else
-    cat "$debian13_report" >&2
-    status=1
-fi
-rm -f "$debian13_output" "$debian13_report"
+test_in_tree gnome ZELVAR_GNOME_ROOT "$debian13_job" "$debian13_output" "$debian13_report"
+echo "== Plasma 6.3 (Debian 13) tests"
+test_in_tree plasma ZELVAR_PLASMA_ROOT "$plasma_job" "$plasma_output" "$plasma_report"
 
 echo "== Qt for Windows"
 if ! wait "$qt_job"; then

@@ -128,14 +128,15 @@ int DesktopPortal::onSignal(sd_bus_message* message, void* self, sd_bus_error*) 
     if (std::strcmp(member, "Closed") == 0) {
         if (path != nullptr &&
             (portal->shortcutsSession_ == path || portal->keyboardSession_ == path)) {
-            portal->events_.push_back({Event::Kind::Closed, path});
+            portal->events_.push_back({Event::Kind::Closed, path, {}});
         }
         return 0;
     }
     if (std::strcmp(member, "Told") == 0) {
         const char* text = nullptr;
+        const char* sender = sd_bus_message_get_sender(message);
         if (sd_bus_message_read(message, "s", &text) > 0 && text != nullptr) {
-            portal->events_.push_back({Event::Kind::Told, text});
+            portal->events_.push_back({Event::Kind::Told, text, sender != nullptr ? sender : ""});
         }
         return 0;
     }
@@ -144,20 +145,48 @@ int DesktopPortal::onSignal(sd_bus_message* message, void* self, sd_bus_error*) 
     const char* id = nullptr;
     if (sd_bus_message_read(message, "os", &session, &id) > 0 && session != nullptr &&
         id != nullptr && portal->shortcutsSession_ == session) {
-        portal->events_.push_back({Event::Kind::Activated, id});
+        portal->events_.push_back({Event::Kind::Activated, id, {}});
     }
     return 0;
 }
 
 int DesktopPortal::onOwnerChange(sd_bus_message* message, void* self, sd_bus_error*) {
+    auto* portal = static_cast<DesktopPortal*>(self);
     const char* name = nullptr;
     const char* before = nullptr;
     const char* after = nullptr;
-    if (sd_bus_message_read(message, "sss", &name, &before, &after) > 0 &&
-        std::strcmp(name, kPortal) == 0 && after[0] == '\0') {
-        static_cast<DesktopPortal*>(self)->events_.push_back({Event::Kind::Ended, {}});
+    if (sd_bus_message_read(message, "sss", &name, &before, &after) <= 0 || after[0] != '\0') {
+        return 0;
+    }
+    if (std::strcmp(name, kPortal) == 0) {
+        portal->events_.push_back({Event::Kind::Ended, {}, {}});
+    } else if (const auto watched =
+                   std::find(portal->watched_.begin(), portal->watched_.end(), name);
+               watched != portal->watched_.end()) {
+        portal->watched_.erase(watched);
+        portal->events_.push_back({Event::Kind::Gone, name, {}});
     }
     return 0;
+}
+
+void DesktopPortal::watchForEnd(const std::string& name) {
+    if (std::find(watched_.begin(), watched_.end(), name) != watched_.end()) {
+        return;
+    }
+    watched_.push_back(name);
+    // Asked after the watch began: an end before it is told by the answer, one after by the bus.
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_message* reply = nullptr;
+    int owned = 0;
+    if (sd_bus_call_method(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                           "org.freedesktop.DBus", "NameHasOwner", &error, &reply, "s",
+                           name.c_str()) >= 0 &&
+        sd_bus_message_read(reply, "b", &owned) > 0 && owned == 0) {
+        std::erase(watched_, name);
+        events_.push_back({Event::Kind::Gone, name, {}});
+    }
+    sd_bus_error_free(&error);
+    sd_bus_message_unref(reply);
 }
 
 int DesktopPortal::onResponse(sd_bus_message* message, void* self, sd_bus_error*) {
@@ -263,10 +292,19 @@ std::string DesktopPortal::createSession(const char* interface) {
     return session->second;
 }
 
+// In a session of its own each time: Plasma keeps a program's shortcuts by their names, and
+// lets go of them with the session that bound them last; bound again in the same session, they
+// stay with the session that another listener closed.
 void DesktopPortal::bindShortcuts(const std::vector<Shortcut>& shortcuts) {
-    if (shortcutsSession_.empty()) {
-        shortcutsSession_ = createSession(kShortcuts);
+    if (!shortcutsSession_.empty()) {
+        const std::string closed = shortcutsSession_;
+        shortcutsSession_.clear();
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        sd_bus_call_method(bus_, kPortal, closed.c_str(), "org.freedesktop.portal.Session",
+                           "Close", &error, nullptr, "");
+        sd_bus_error_free(&error);
     }
+    shortcutsSession_ = createSession(kShortcuts);
     const Response response = request(
         kShortcuts, "BindShortcuts",
         [&](sd_bus_message* call, const std::string& token) {
@@ -377,7 +415,7 @@ std::optional<DesktopPortal::Event> DesktopPortal::next() {
     while (events_.empty()) {
         const int result = sd_bus_process(bus_, nullptr);
         if (result < 0) {
-            events_.push_back({Event::Kind::Ended, {}});
+            events_.push_back({Event::Kind::Ended, {}, {}});
             break;
         }
         if (result == 0) {

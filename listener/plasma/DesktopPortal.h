@@ -24,9 +24,11 @@ public:
             Told,       // text: what a listener told the others
             Closed,     // the portal closed one of our sessions
             Ended,      // the portal left the bus
+            Gone,       // text: a connection watched with watchForEnd() has left the bus
         };
         Kind kind = Kind::Activated;
         std::string text;
+        std::string sender;  // with Told: the teller's connection
     };
 
     struct Shortcut {
@@ -52,6 +54,9 @@ public:
     void pressKeycode(unsigned keycode, bool down);  // Linux's key codes
 
     void tell(const std::string& message);
+    // Says Gone once the connection `name` (another listener's) has left the bus, at once when it
+    // has already.
+    void watchForEnd(const std::string& name);
 
     // Readable when the bus has something for us.
     int descriptor() const;
@@ -85,6 +90,7 @@ private:
     std::string keyboardSession_;
     std::optional<Response> response_;  // the one awaited, once it has come
     std::deque<Event> events_;
+    std::vector<std::string> watched_;  // connections whose end is to be said
 };
 
 }  // namespace zelvar::listener

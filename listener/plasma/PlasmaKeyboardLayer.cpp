@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "CurrentProcess.h"
+#include "HandoverMessage.h"
 #include "HotkeyCombination.h"
 #include "ListenerFailure.h"
 #include "ListenerRemarks.h"
@@ -166,8 +167,22 @@ std::optional<KeyboardWake> PlasmaKeyboardLayer::handle(const DesktopPortal::Eve
                 }
             }
             return std::nullopt;
-        case DesktopPortal::Event::Kind::Told:
-            return act(handover_->onMessage(event.text, bound_));
+        case DesktopPortal::Event::Kind::Told: {
+            if (const std::optional<HandoverMessage> message = HandoverMessage::read(event.text)) {
+                tellers_[message->processId] = event.sender;
+            }
+            const ListenerHandover::Step step = handover_->onMessage(event.text, bound_);
+            if (step.bindAgain && !event.sender.empty()) {
+                bindOnceGone(event.sender);
+                return step.wake;
+            }
+            return act(step);
+        }
+        case DesktopPortal::Event::Kind::Gone:
+            if (std::erase(rebindWhenGone_, event.text) > 0 && rebindWhenGone_.empty() && bound_) {
+                bind();
+            }
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -177,9 +192,24 @@ std::optional<KeyboardWake> PlasmaKeyboardLayer::act(const ListenerHandover::Ste
         bound_ = false;
     }
     if (step.bindAgain) {
-        bind();
+        // A taker that ended: known by its messages, it is waited for as one that left.
+        const auto teller = step.wake ? tellers_.find(step.wake->borrowerId) : tellers_.end();
+        if (teller != tellers_.end() && !teller->second.empty()) {
+            bound_ = true;
+            bindOnceGone(teller->second);
+        } else {
+            bind();
+        }
     }
     return step.wake;
+}
+
+// Plasma drops the binding of our program when a listener's session ends, whichever listener made
+// it: the keys are bound again once the listener that let go of them has left the bus, and with
+// it its session.
+void PlasmaKeyboardLayer::bindOnceGone(const std::string& connection) {
+    rebindWhenGone_.push_back(connection);
+    portal_->watchForEnd(connection);
 }
 
 // By keysym where KWin types every one; before Plasma 6.5, by the keys of the layout in use,

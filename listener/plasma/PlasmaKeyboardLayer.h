@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,7 @@ private:
     void tell(HandoverMessage::Kind kind);
     std::optional<KeyboardWake> handle(const DesktopPortal::Event& event);
     std::optional<KeyboardWake> act(const ListenerHandover::Step& step);
+    void bindOnceGone(const std::string& connection);
     void openKeyboard();
     const LayoutKeys* keysOf(const std::optional<KWinKeyboard::Layout>& layout);
     void typeByKey(char32_t character, const LayoutKeys* keys);
@@ -54,8 +56,10 @@ private:
     std::unique_ptr<KWinKeyboard> kwin_;
     std::unique_ptr<LayoutKeys> layoutKeys_;  // of the layout last typed with
     std::string layoutKeysName_;
-    bool announced_ = false;  // others were told that we take the keys
-    bool bound_ = false;      // our binding stands unless a taker's replaced it
+    std::map<std::string, std::string> tellers_;  // each listener's connection, by process id
+    std::vector<std::string> rebindWhenGone_;     // the connections to leave before we bind
+    bool announced_ = false;                      // others were told that we take the keys
+    bool bound_ = false;                          // our binding stands unless a taker's replaced it
     bool keyboardOpen_ = false;
     bool saidUntypable_ = false;  // that the layout has no key for the text, said once
 };

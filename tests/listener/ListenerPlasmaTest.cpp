@@ -206,19 +206,26 @@ TEST_F(ListenerPlasmaTest, WithoutSharpSInTheLayoutItSaysSoOnceAndTypesNothing) 
 }
 
 // A newer listener of the same hotkey takes it over: the older one ends with status 0, and each
-// press types one ß.
+// press types one ß. (Plasma lets go of our program's binding with the older listener's session,
+// and the newer binds again once the older has left the bus: a press in that moment is lost.)
 TEST_F(ListenerPlasmaTest, ANewerListenerTakesTheHotkeyOver) {
     ASSERT_TRUE(session_->useLayout(kGerman));
     const auto older = startListener("ctrl + alt + s", session_->stateFolder("older"));
     const auto newer = startListener("ctrl + alt + s", session_->stateFolder("newer"));
     EXPECT_EQ(older->waitForExit(20s), std::optional<int>(0)) << older->errors();
-    keys(kHotkey);
-    ASSERT_TRUE(fieldReads("\u00DF")) << said(*newer);
-    keys(kHotkey);
-    ASSERT_TRUE(fieldReads("\u00DF\u00DF")) << said(*newer);
+    bool typed = false;
+    for (int attempt = 0; attempt < 10 && !typed; ++attempt) {
+        keys(kHotkey);
+        typed = eventually([&] { return !fieldText().empty(); }, 1s);
+    }
+    ASSERT_EQ(fieldText(), "\u00DF") << said(*newer);
+    for (const std::string expected : {"\u00DF\u00DF", "\u00DF\u00DF\u00DF"}) {
+        keys(kHotkey);
+        ASSERT_TRUE(fieldReads(expected)) << said(*newer);
+    }
     keys(tap(kB));
     EXPECT_TRUE(
-        fieldReads("\u00DF\u00DF"
+        fieldReads("\u00DF\u00DF\u00DF"
                    "b"))
         << field_->output();
     EXPECT_TRUE(newer->running()) << newer->errors();

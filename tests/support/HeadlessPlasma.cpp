@@ -49,7 +49,10 @@ HeadlessPlasma::HeadlessPlasma(const std::vector<std::string>& layouts) {
     home_.giveToUser();
     kwin_ = std::make_unique<ChildProgram>(
         ZELVAR_HEADLESS_PLASMA, std::vector<std::string>{home().string(), tree->string()}, home());
-    // The script becomes unshare, whose one child is the first process of the namespace.
+    // Up once the portal offers what the listener needs.
+    const bool up = home_.waitUntilUp(60s);
+    // The script has become unshare by then, whose one child is the first process of the
+    // namespace. (Before, the script's own commands are its children.)
     eventually(
         [&] {
             sessionProcess_ =
@@ -62,8 +65,7 @@ HeadlessPlasma::HeadlessPlasma(const std::vector<std::string>& layouts) {
             return !sessionProcess_.empty();
         },
         10s);
-    // Up once the portal offers what the listener needs.
-    if (sessionProcess_.empty() || !home_.waitUntilUp(60s) ||
+    if (!up || sessionProcess_.empty() ||
         !home_.offers("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
                       "org.freedesktop.portal.GlobalShortcuts") ||
         !home_.offers("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
