@@ -300,8 +300,8 @@ void DesktopPortal::bindShortcuts(const std::vector<Shortcut>& shortcuts) {
         const std::string closed = shortcutsSession_;
         shortcutsSession_.clear();
         sd_bus_error error = SD_BUS_ERROR_NULL;
-        sd_bus_call_method(bus_, kPortal, closed.c_str(), "org.freedesktop.portal.Session",
-                           "Close", &error, nullptr, "");
+        sd_bus_call_method(bus_, kPortal, closed.c_str(), "org.freedesktop.portal.Session", "Close",
+                           &error, nullptr, "");
         sd_bus_error_free(&error);
     }
     shortcutsSession_ = createSession(kShortcuts);
