@@ -19,7 +19,7 @@ inline const std::string kNoShellFieldRemark =
 
 // On Plasma before 6.5, which types only what the keyboard layout has.
 inline const std::string kPlasmaLayoutLacksSharpSRemark =
-    "Plasma types \u00DF only with a keyboard layout that has it before Plasma 6.5: add a layout "
+    "Before Plasma 6.5, Plasma types \u00DF only with a keyboard layout that has it: add a layout "
     "with \u00DF (German, for example) and switch to it, or update Plasma.";
 
 // Why the listener cannot start on GNOME on Wayland, where it needs the extension.

@@ -135,6 +135,9 @@ private slots:
         row("typing refused", fromState(zelvar::state::kTypingRefusedRemark),
             "Windows did not let the listener type into the window in front: if its program runs "
             "as administrator, run the listener as administrator to type there.");
+        row("Plasma layout", fromState(zelvar::state::kPlasmaLayoutLacksSharpSRemark),
+            "Before Plasma 6.5, Plasma types \xC3\x9F only with a keyboard layout that has it: add "
+            "a layout with \xC3\x9F (German, for example) and switch to it, or update Plasma.");
     }
 
     void eachTextReadsAsPinned() {

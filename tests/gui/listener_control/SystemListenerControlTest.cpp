@@ -66,12 +66,14 @@ private slots:
         CapturedStdout output;
         folder.write("currentHotkey.txt", "ctrl + alt + s");
         QTemporaryDir programs;
-        // A remark, a line of another kind, and a remark ended as Windows ends lines.
-        writeStandIn(programs.filePath("quorvel"),
-                     "quorvel: " + QByteArray::fromStdString(zelvar::state::kElevatedWindowRemark) +
-                         "\nquorvel: Listening for hotkey\n" + "quorvel: " +
-                         QByteArray::fromStdString(zelvar::state::kTypingRefusedRemark) + "\r\n" +
-                         "The window in front runs as administrator\n");
+        // A remark, a line of another kind, a remark ended as Windows ends lines, and Plasma's.
+        writeStandIn(
+            programs.filePath("quorvel"),
+            "quorvel: " + QByteArray::fromStdString(zelvar::state::kElevatedWindowRemark) +
+                "\nquorvel: Listening for hotkey\n" +
+                "quorvel: " + QByteArray::fromStdString(zelvar::state::kTypingRefusedRemark) +
+                "\r\n" + "The window in front runs as administrator\n" + "quorvel: " +
+                QByteArray::fromStdString(zelvar::state::kPlasmaLayoutLacksSharpSRemark) + "\n");
         qputenv("PATH", programs.path().toLocal8Bit() + ':' + savedPath_);
 
         StandInEnd end{folder};
@@ -79,10 +81,11 @@ private slots:
         QStringList notices;
         connect(&control, &ListenerControl::notice, [&](const QString& text) { notices << text; });
         control.toggle();
-        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 4, 10000);
         QCOMPARE(notices, (QStringList{ListenerControl::kStartedNotice,
                                        fromState(zelvar::state::kElevatedWindowRemark),
-                                       fromState(zelvar::state::kTypingRefusedRemark)}));
+                                       fromState(zelvar::state::kTypingRefusedRemark),
+                                       fromState(zelvar::state::kPlasmaLayoutLacksSharpSRemark)}));
         QVERIFY(control.isRunning());
     }
 
