@@ -6,7 +6,7 @@ namespace {
 using namespace zelvar::listener;
 
 std::unique_ptr<PlasmaKeyboardLayer> makePlasmaLayer(const LayerSetting& setting) {
-    return std::make_unique<PlasmaKeyboardLayer>(setting.typedCharacters, *setting.reports);
+    return std::make_unique<PlasmaKeyboardLayer>(*setting.reports);
 }
 
 }  // namespace

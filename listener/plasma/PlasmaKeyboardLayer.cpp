@@ -58,10 +58,8 @@ std::string shortcutId(std::size_t index) {
 
 }  // namespace
 
-PlasmaKeyboardLayer::PlasmaKeyboardLayer(std::u32string typedCharacters, ReportLines& reports)
-    : typedCharacters_(std::move(typedCharacters)),
-      reports_(reports),
-      processId_(currentProcessIdText()) {}
+PlasmaKeyboardLayer::PlasmaKeyboardLayer(ReportLines& reports)
+    : reports_(reports), processId_(currentProcessIdText()) {}
 
 PlasmaKeyboardLayer::~PlasmaKeyboardLayer() {
     release();
@@ -90,8 +88,7 @@ void PlasmaKeyboardLayer::openKeyboard() {
     const state::FileReadResult stored = state::readWholeFile(state::kRemoteDesktopTokenPath);
     const std::string token = stored.content.value_or("");
     const std::string next = portal_->openKeyboard(token);
-    keyboardOpen_ = true;
-    if (next != token) {
+    if (!next.empty() && next != token) {
         // Without it the user is asked again next time, and nothing else is lost.
         state::writeWholeFile(state::kRemoteDesktopTokenPath, next);
     }

@@ -25,7 +25,7 @@ namespace zelvar::listener {
 // keys over through messages on the session bus, as on GNOME.
 class PlasmaKeyboardLayer : public KeyboardLayer {
 public:
-    PlasmaKeyboardLayer(std::u32string typedCharacters, ReportLines& reports);
+    explicit PlasmaKeyboardLayer(ReportLines& reports);
     ~PlasmaKeyboardLayer() override;
 
     void takeHotkey(const std::string& hotkey) override;
@@ -45,7 +45,6 @@ private:
     void letGoOfHotkeyModifiers();
     void release() noexcept;
 
-    std::u32string typedCharacters_;
     ReportLines& reports_;
     std::string processId_;
     std::vector<std::string> triggers_;  // the first names the hotkey to other listeners
@@ -60,7 +59,6 @@ private:
     std::vector<std::string> rebindWhenGone_;     // the connections to leave before we bind
     bool announced_ = false;                      // others were told that we take the keys
     bool bound_ = false;                          // our binding stands unless a taker's replaced it
-    bool keyboardOpen_ = false;
     bool saidUntypable_ = false;  // that the layout has no key for the text, said once
 };
 
