@@ -1,6 +1,7 @@
 #include "DesktopSession.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 namespace zelvar::state {
@@ -48,7 +49,10 @@ bool isGnomeWaylandSession(const EnvironmentLookup& environment) {
 }
 
 bool isPlasmaWaylandSession(const EnvironmentLookup& environment) {
-    return isWaylandDesktop(environment, "KDE");
+    // Plasma names its major version to its session; the portal binds a program's shortcuts from
+    // Plasma 6 on.
+    const char* version = environment("KDE_SESSION_VERSION");
+    return isWaylandDesktop(environment, "KDE") && version != nullptr && std::atoi(version) >= 6;
 }
 
 bool reachesOnlyX11Windows(const EnvironmentLookup& environment) {

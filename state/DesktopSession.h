@@ -28,8 +28,9 @@ bool isSwaySession(const EnvironmentLookup& environment = std::getenv);
 // hotkey and types: the listener works there through a layer of its own.
 bool isGnomeWaylandSession(const EnvironmentLookup& environment = std::getenv);
 
-// Whether the session is KDE Plasma's on Wayland, where the desktop's portals bind the hotkey and
-// type: the listener works there through a layer of its own.
+// Whether the session is KDE Plasma 6's on Wayland, where the desktop's portals bind the hotkey
+// and type: the listener works there through a layer of its own. (Plasma 5 binds nothing for a
+// program through its portal: there the listener goes through XWayland.)
 bool isPlasmaWaylandSession(const EnvironmentLookup& environment = std::getenv);
 
 // Whether a program of ours in this session sees and types through XWayland only.

@@ -323,8 +323,11 @@ void DesktopPortal::bindShortcuts(const std::vector<Shortcut>& shortcuts) {
                                                       token.c_str());
         },
         kUsersAnswer);
+    // Plasma 6.0 answers with none, whatever it was asked.
     if (response.code != 0 || response.shortcuts.empty()) {
-        throw ListenerFailure(kHotkeyInUse, "the desktop did not bind the hotkey");
+        throw ListenerFailure(kDisplayUnavailable,
+                              "the desktop portal bound no shortcut (Plasma binds a program's "
+                              "shortcuts from Plasma 6.1 on)");
     }
 }
 

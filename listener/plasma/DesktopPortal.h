@@ -43,8 +43,8 @@ public:
     DesktopPortal(const DesktopPortal&) = delete;
     DesktopPortal& operator=(const DesktopPortal&) = delete;
 
-    // Binds the shortcuts in a global shortcuts session of ours (made at the first call). Throws
-    // kHotkeyInUse when the desktop binds none of them to its trigger.
+    // Binds the shortcuts in a new global shortcuts session of ours. Throws kDisplayUnavailable
+    // when the portal binds none of them (Plasma 6.0).
     void bindShortcuts(const std::vector<Shortcut>& shortcuts);
 
     // A keyboard of a remote desktop session, which the user allows once: `restoreToken` (empty

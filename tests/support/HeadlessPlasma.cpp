@@ -13,8 +13,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::vector<std::string> kPlasmaEnvironment = {"XDG_CURRENT_DESKTOP=KDE",
-                                                     "GDK_BACKEND=wayland"};
+const std::vector<std::string> kPlasmaEnvironment = {
+    "XDG_CURRENT_DESKTOP=KDE", "KDE_SESSION_VERSION=6", "GDK_BACKEND=wayland"};
 
 }  // namespace
 
