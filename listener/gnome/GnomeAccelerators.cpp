@@ -1,41 +1,13 @@
 #include "GnomeAccelerators.h"
 
-#include <algorithm>
-#include <array>
-
-#include "ListenerFailure.h"
-#include "XkbKeysymNames.h"
+#include "OneKeyBindingNames.h"
 
 namespace zelvar::listener {
 
 std::vector<std::string> gnomeAccelerators(const HotkeyCombination& combination,
                                            const std::string& hotkey) {
-    if (combination.keys.size() != 1) {
-        throw ListenerFailure(
-            kUnknownKeyName,
-            "GNOME Shell cannot bind " + quotedForReport(hotkey) + ": it binds one key with " +
-                (combination.keys.empty() ? "modifiers, not modifiers alone"
-                                          : "modifiers, not two keys besides them"));
-    }
-    using state::ModifierKey;
-    static constexpr std::array<std::pair<ModifierKey, const char*>, 4> kModifiers = {{
-        {ModifierKey::Ctrl, "<Control>"},
-        {ModifierKey::Alt, "<Alt>"},
-        {ModifierKey::Shift, "<Shift>"},
-        {ModifierKey::Meta, "<Super>"},
-    }};
-    std::string modifiers;
-    for (const auto& [modifier, name] : kModifiers) {
-        if (std::find(combination.modifiers.begin(), combination.modifiers.end(), modifier) !=
-            combination.modifiers.end()) {
-            modifiers += name;
-        }
-    }
-    std::vector<std::string> accelerators;
-    for (const std::string& keysym : xkbKeysymNames(combination.keys.front(), "GNOME Shell")) {
-        accelerators.push_back(modifiers + keysym);
-    }
-    return accelerators;
+    return oneKeyBindingNames(combination, hotkey, "GNOME Shell",
+                              {"<Control>", "<Alt>", "<Shift>", "<Super>"});
 }
 
 }  // namespace zelvar::listener

@@ -1,12 +1,11 @@
 #include "GnomeKeyboardLayer.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
+#include "BusWait.h"
 #include "CurrentProcess.h"
 #include "DesktopSession.h"
 #include "GnomeAccelerators.h"
@@ -17,14 +16,6 @@
 #include "Utf8.h"
 
 namespace zelvar::listener {
-namespace {
-
-bool readable(const pollfd& polled) {
-    return (polled.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-}
-
-}  // namespace
-
 GnomeKeyboardLayer::GnomeKeyboardLayer(std::u32string typedCharacters, ReportLines& reports)
     : typedCharacters_(std::move(typedCharacters)),
       reports_(reports),
@@ -107,32 +98,10 @@ KeyboardWake GnomeKeyboardLayer::waitForHotkey() {
                 return *wake;
             }
         }
-        std::vector<pollfd> watched = {
-            {.fd = bus_->descriptor(), .events = POLLIN, .revents = 0},
-            {.fd = endSignals_->descriptor(), .events = POLLIN, .revents = 0},
-        };
-        for (const int taker : handover_->takerDescriptors()) {
-            watched.push_back({.fd = taker, .events = POLLIN, .revents = 0});
-        }
-        if (poll(watched.data(), watched.size(), -1) < 0) {
-            continue;  // a signal we do not watch
-        }
-        if (readable(watched[1])) {
-            if (const int signal = endSignals_->take(); signal != 0) {
-                release();
-                EndSignals::endBy(signal);
-            }
-        }
-        // What the shell says first: a taker that ended after it let go has said so there.
-        if (readable(watched[0])) {
-            continue;
-        }
-        for (std::size_t index = 2; index < watched.size(); ++index) {
-            if (readable(watched[index])) {
-                if (auto wake = act(handover_->onTakerEnded(index - 2, bound_))) {
-                    return *wake;
-                }
-                break;  // the list has changed
+        if (const std::optional<std::size_t> taker =
+                waitOnBus(bus_->descriptor(), *endSignals_, *handover_, [this] { release(); })) {
+            if (auto wake = act(handover_->onTakerEnded(*taker, bound_))) {
+                return *wake;
             }
         }
     }

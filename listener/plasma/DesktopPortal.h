@@ -34,7 +34,7 @@ public:
     struct Shortcut {
         std::string id;
         std::string description;
-        std::string trigger;  // as the shortcuts specification writes it: "CTRL+ALT+s"
+        std::string trigger;  // in freedesktop.org's shortcut format: "CTRL+ALT+s"
     };
 
     // `applicationId` names the program to the portal, as its desktop file does.

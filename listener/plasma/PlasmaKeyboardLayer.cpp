@@ -1,10 +1,11 @@
 #include "PlasmaKeyboardLayer.h"
 
-#include <poll.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <array>
 
+#include "BusWait.h"
 #include "CurrentProcess.h"
 #include "HandoverMessage.h"
 #include "HotkeyCombination.h"
@@ -20,33 +21,20 @@ namespace {
 // The program's name to the portal: its desktop file's.
 constexpr const char* kApplicationId = "org.zelvar.hotkey";
 
-bool readable(const pollfd& polled) {
-    return (polled.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-}
-
 // Linux's key codes of each modifier of the combination, left and right.
 std::vector<unsigned> modifierKeycodes(const HotkeyCombination& combination) {
     using state::ModifierKey;
+    static constexpr std::array<std::pair<ModifierKey, std::array<unsigned, 2>>, 4> kKeys = {{
+        {ModifierKey::Ctrl, {29, 97}},
+        {ModifierKey::Alt, {56, 100}},
+        {ModifierKey::Shift, {42, 54}},
+        {ModifierKey::Meta, {125, 126}},
+    }};
     std::vector<unsigned> keycodes;
-    for (const ModifierKey modifier :
-         {ModifierKey::Ctrl, ModifierKey::Alt, ModifierKey::Shift, ModifierKey::Meta}) {
-        if (std::find(combination.modifiers.begin(), combination.modifiers.end(), modifier) ==
+    for (const auto& [modifier, keys] : kKeys) {
+        if (std::find(combination.modifiers.begin(), combination.modifiers.end(), modifier) !=
             combination.modifiers.end()) {
-            continue;
-        }
-        switch (modifier) {
-            case ModifierKey::Ctrl:
-                keycodes.insert(keycodes.end(), {29, 97});
-                break;
-            case ModifierKey::Alt:
-                keycodes.insert(keycodes.end(), {56, 100});
-                break;
-            case ModifierKey::Shift:
-                keycodes.insert(keycodes.end(), {42, 54});
-                break;
-            case ModifierKey::Meta:
-                keycodes.insert(keycodes.end(), {125, 126});
-                break;
+            keycodes.insert(keycodes.end(), keys.begin(), keys.end());
         }
     }
     return keycodes;
@@ -118,32 +106,10 @@ KeyboardWake PlasmaKeyboardLayer::waitForHotkey() {
                 return *wake;
             }
         }
-        std::vector<pollfd> watched = {
-            {.fd = portal_->descriptor(), .events = POLLIN, .revents = 0},
-            {.fd = endSignals_->descriptor(), .events = POLLIN, .revents = 0},
-        };
-        for (const int taker : handover_->takerDescriptors()) {
-            watched.push_back({.fd = taker, .events = POLLIN, .revents = 0});
-        }
-        if (poll(watched.data(), watched.size(), -1) < 0) {
-            continue;  // a signal we do not watch
-        }
-        if (readable(watched[1])) {
-            if (const int signal = endSignals_->take(); signal != 0) {
-                release();
-                EndSignals::endBy(signal);
-            }
-        }
-        // What the bus says first: a taker that ended after it let go has said so there.
-        if (readable(watched[0])) {
-            continue;
-        }
-        for (std::size_t index = 2; index < watched.size(); ++index) {
-            if (readable(watched[index])) {
-                if (auto wake = act(handover_->onTakerEnded(index - 2, bound_))) {
-                    return *wake;
-                }
-                break;  // the list has changed
+        if (const std::optional<std::size_t> taker =
+                waitOnBus(portal_->descriptor(), *endSignals_, *handover_, [this] { release(); })) {
+            if (auto wake = act(handover_->onTakerEnded(*taker, bound_))) {
+                return *wake;
             }
         }
     }

@@ -17,7 +17,7 @@ struct Case {
 
 class PlasmaTriggerNames : public ::testing::TestWithParam<Case> {};
 
-TEST_P(PlasmaTriggerNames, NameTheKeysAsTheShortcutsSpecificationWritesThem) {
+TEST_P(PlasmaTriggerNames, NameTheKeysAsThePortalReadsThem) {
     const std::string hotkey = GetParam().hotkey;
     EXPECT_EQ(plasmaShortcutTriggers(parseHotkeyCombination(hotkey), hotkey), GetParam().triggers);
 }
