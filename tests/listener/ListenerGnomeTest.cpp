@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +16,7 @@
 #include "Eventually.h"
 #include "HeadlessGnome.h"
 #include "ListenerRemarks.h"
-#include "OrdinaryUser.h"
+#include "RemoteKeyboard.h"
 #include "TextLines.h"
 
 namespace zelvar::testing {
@@ -38,22 +36,15 @@ const std::vector<std::string> kOurExtensions = {"hotkey-legacy@zelvar.org", "ho
                                                  "test-focus-modules@zelvar.org"};
 
 // Evdev key codes.
-constexpr int kBackspace = 14;
 constexpr int kCtrl = 29;
 constexpr int kAlt = 56;
 constexpr int kA = 30;
 constexpr int kB = 48;
 constexpr int kS = 31;
 
-std::string press(int code) {
-    return "press:" + std::to_string(code);
-}
-std::string release(int code) {
-    return "release:" + std::to_string(code);
-}
-std::vector<std::string> tap(int code) {
-    return {press(code), release(code)};
-}
+constexpr auto press = pressKey;
+constexpr auto release = releaseKey;
+constexpr auto tap = tapKey;
 std::string sharpS(int count) {
     std::string text;
     for (int each = 0; each < count; ++each) {
@@ -93,30 +84,15 @@ protected:
         }
         field_ = session_.start({"/usr/bin/python3", ZELVAR_GNOME_TEST_DIR "/text_field.py"},
                                 session_.home(), backend);
-        const std::filesystem::path fifo = session_.home() / "keys";
-        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        ASSERT_TRUE(giveToOrdinaryUser(fifo));
-        keyboard_ = session_.start(
-            {"/usr/bin/python3", ZELVAR_GNOME_TEST_DIR "/remote_keys.py", fifo.string()},
-            session_.home());
-        ASSERT_TRUE(keyboard_->waitForOutput("ready", 1, 30s)) << keyboard_->errors();
-        keys_.open(fifo);
-        // The field has the focus and takes keys once a key typed there shows; a key that comes
-        // before the keyboard is the seat's is lost, and another goes after it.
-        bool typed = false;
-        for (int attempt = 0; attempt < 30 && !typed; ++attempt) {
-            keys(tap(kA));
-            typed = field_->waitForOutput("text a", 1, 1s);
-        }
-        ASSERT_TRUE(typed) << field_->output() << field_->errors() << session_.shell().errors();
-        // Each Backspace waits for a change that comes after it: a key of the warm-up that came
-        // late is cleared as well, and none is left in flight.
-        while (!fieldText().empty()) {
-            const long before = fieldChanges();
-            keys(tap(kBackspace));
-            ASSERT_TRUE(eventually([&] { return fieldChanges() > before; }, 30s))
-                << field_->output();
-        }
+        const std::filesystem::path pipe = RemoteKeyboard::makePipe(session_.home());
+        keyboard_ = std::make_unique<RemoteKeyboard>(
+            session_.start(
+                {"/usr/bin/python3", ZELVAR_GNOME_TEST_DIR "/remote_keys.py", pipe.string()},
+                session_.home()),
+            pipe);
+        ASSERT_TRUE(keyboard_->ready()) << keyboard_->program().errors();
+        ASSERT_TRUE(keyboard_->warmUp(*field_))
+            << field_->output() << field_->errors() << session_.shell().errors();
     }
 
     std::unique_ptr<ChildProgram> startListener(const std::string& hotkey,
@@ -132,28 +108,14 @@ protected:
 
     // Sends the events as one burst, and waits until Mutter has taken them.
     void keys(const std::vector<std::string>& events) {
-        std::string line;
-        for (const std::string& event : events) {
-            line += event + ' ';
-        }
-        keys_ << line << std::endl;
-        ASSERT_TRUE(keyboard_->waitForOutput("sent " + std::to_string(++bursts_) + "\n", 1, 10s))
-            << keyboard_->errors();
+        ASSERT_TRUE(keyboard_->send(events)) << keyboard_->program().errors();
     }
 
     // Whether the field comes to read `text`.
     bool fieldReads(const std::string& text) {
         return eventually([&] { return fieldText() == text; }, 10s);
     }
-    std::string fieldText() const {
-        std::string output = field_->output();
-        if (!output.empty() && output.back() == '\n') {
-            output.pop_back();
-        }
-        const auto last = output.rfind("text ");
-        return last == std::string::npos ? "" : output.substr(last + 5);
-    }
-    long fieldChanges() const { return lineCount(field_->output()); }
+    std::string fieldText() const { return testing::fieldText(*field_); }
 
     // What the field, the listener and the shell said, for a failure's message.
     std::string said(ChildProgram& listener) {
@@ -164,9 +126,7 @@ protected:
     HeadlessGnome session_;
     bool fieldOnX11_;
     std::unique_ptr<ChildProgram> field_;
-    std::unique_ptr<ChildProgram> keyboard_;
-    std::ofstream keys_;
-    int bursts_ = 0;
+    std::unique_ptr<RemoteKeyboard> keyboard_;
 };
 
 TEST_F(ListenerGnomeTest, TheHotkeyTypesSharpSBetweenTheLettersAroundIt) {

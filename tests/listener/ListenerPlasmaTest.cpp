@@ -2,11 +2,8 @@
 // remote desktop is the user's keyboard, a GTK 4 text field of the tests' own the focused window.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +13,7 @@
 #include "Eventually.h"
 #include "HeadlessPlasma.h"
 #include "ListenerRemarks.h"
-#include "OrdinaryUser.h"
+#include "RemoteKeyboard.h"
 #include "TextLines.h"
 
 namespace zelvar::testing {
@@ -28,7 +25,6 @@ constexpr const char* kReady = "Listening for hotkey";
 constexpr const char* kApplicationId = "org.zelvar.hotkey";
 
 // Linux's key codes, the same keys on a US and a German keyboard.
-constexpr int kBackspace = 14;
 constexpr int kCtrl = 29;
 constexpr int kAlt = 56;
 constexpr int kA = 30;
@@ -38,15 +34,9 @@ constexpr int kS = 31;
 // The session's layouts: US English first, German second.
 constexpr unsigned kGerman = 1;
 
-std::string press(int code) {
-    return "press:" + std::to_string(code);
-}
-std::string release(int code) {
-    return "release:" + std::to_string(code);
-}
-std::vector<std::string> tap(int code) {
-    return {press(code), release(code)};
-}
+constexpr auto press = pressKey;
+constexpr auto release = releaseKey;
+constexpr auto tap = tapKey;
 
 const std::vector<std::string> kHotkey = {press(kCtrl), press(kAlt),   press(kS),
                                           release(kS),  release(kAlt), release(kCtrl)};
@@ -69,27 +59,15 @@ protected:
         ASSERT_TRUE(session_->allowRemoteDesktop(""));
         field_ = session_->start({"/usr/bin/python3", ZELVAR_GNOME_TEST_DIR "/text_field.py"},
                                  session_->home(), {"GTK_A11Y=none"});
-        const std::filesystem::path fifo = session_->home() / "keys";
-        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        ASSERT_TRUE(giveToOrdinaryUser(fifo));
-        keyboard_ = session_->start(
-            {"/usr/bin/python3", ZELVAR_PLASMA_TEST_DIR "/portal_keys.py", fifo.string()},
-            session_->home());
-        ASSERT_TRUE(keyboard_->waitForOutput("ready", 1, 30s)) << keyboard_->errors();
-        keys_.open(fifo);
-        // The field has the focus and takes keys once a key typed there shows.
-        bool typed = false;
-        for (int attempt = 0; attempt < 30 && !typed; ++attempt) {
-            keys(tap(kA));
-            typed = field_->waitForOutput("text a", 1, 1s);
-        }
-        ASSERT_TRUE(typed) << field_->output() << field_->errors() << session_->kwin().errors();
-        while (!fieldText().empty()) {
-            const long before = lineCount(field_->output());
-            keys(tap(kBackspace));
-            ASSERT_TRUE(eventually([&] { return lineCount(field_->output()) > before; }, 30s))
-                << field_->output();
-        }
+        const std::filesystem::path pipe = RemoteKeyboard::makePipe(session_->home());
+        keyboard_ = std::make_unique<RemoteKeyboard>(
+            session_->start(
+                {"/usr/bin/python3", ZELVAR_PLASMA_TEST_DIR "/portal_keys.py", pipe.string()},
+                session_->home()),
+            pipe);
+        ASSERT_TRUE(keyboard_->ready()) << keyboard_->program().errors();
+        ASSERT_TRUE(keyboard_->warmUp(*field_))
+            << field_->output() << field_->errors() << session_->kwin().errors();
     }
 
     std::unique_ptr<ChildProgram> startListener(const std::string& hotkey,
@@ -105,26 +83,13 @@ protected:
 
     // Sends the events as one burst, and waits until the portal has taken them.
     void keys(const std::vector<std::string>& events) {
-        std::string line;
-        for (const std::string& event : events) {
-            line += event + ' ';
-        }
-        keys_ << line << std::endl;
-        ASSERT_TRUE(keyboard_->waitForOutput("sent " + std::to_string(++bursts_) + "\n", 1, 10s))
-            << keyboard_->errors();
+        ASSERT_TRUE(keyboard_->send(events)) << keyboard_->program().errors();
     }
 
     bool fieldReads(const std::string& text) {
         return eventually([&] { return fieldText() == text; }, 10s);
     }
-    std::string fieldText() const {
-        std::string output = field_->output();
-        if (!output.empty() && output.back() == '\n') {
-            output.pop_back();
-        }
-        const auto last = output.rfind("text ");
-        return last == std::string::npos ? "" : output.substr(last + 5);
-    }
+    std::string fieldText() const { return testing::fieldText(*field_); }
 
     std::string said(ChildProgram& listener) {
         return "field:\n" + field_->output() + "listener:\n" + listener.output() +
@@ -133,9 +98,7 @@ protected:
 
     std::unique_ptr<HeadlessPlasma> session_;
     std::unique_ptr<ChildProgram> field_;
-    std::unique_ptr<ChildProgram> keyboard_;
-    std::ofstream keys_;
-    int bursts_ = 0;
+    std::unique_ptr<RemoteKeyboard> keyboard_;
 };
 
 // With a layout that has ß, each press types one, between the letters around it.

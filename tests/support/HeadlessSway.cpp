@@ -14,12 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void ownByUser(const std::filesystem::path& path) {
-    if (!giveToOrdinaryUser(path)) {
-        throw std::runtime_error("cannot give " + path.string() + " to the session's user");
-    }
-}
-
 }  // namespace
 
 HeadlessSway::HeadlessSway() {
@@ -33,9 +27,9 @@ HeadlessSway::HeadlessSway() {
                                             std::filesystem::perms::others_exec);
     // No bar, no wallpaper: only what the tests start.
     { std::ofstream(home_ / "config") << "exec_always true\n"; }
-    ownByUser(home_);
-    ownByUser(runtime_);
-    ownByUser(home_ / "config");
+    ownByOrdinaryUser(home_);
+    ownByOrdinaryUser(runtime_);
+    ownByOrdinaryUser(home_ / "config");
     ipcSocket_ = runtime_ / "sway-ipc.sock";
 
     std::vector<std::string> command =
@@ -92,8 +86,8 @@ std::vector<std::string> HeadlessSway::userCommand(
 std::filesystem::path HeadlessSway::stateFolder(const std::string& name) const {
     const std::filesystem::path folder = home_ / name;
     std::filesystem::create_directories(folder / "assets");
-    ownByUser(folder);
-    ownByUser(folder / "assets");
+    ownByOrdinaryUser(folder);
+    ownByOrdinaryUser(folder / "assets");
     return folder;
 }
 
@@ -119,7 +113,7 @@ std::string HeadlessSway::output(const std::vector<std::string>& command) const 
 void HeadlessSway::writeUserFile(const std::filesystem::path& path,
                                  const std::string& content) const {
     { std::ofstream(path, std::ios::binary) << content; }
-    ownByUser(path);
+    ownByOrdinaryUser(path);
 }
 
 void HeadlessSway::pressWithCtrlAlt(const std::string& key, int holdMs) const {

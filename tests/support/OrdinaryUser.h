@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,13 @@ inline std::vector<std::string> asOrdinaryUser(const std::vector<std::string>& e
 // Gives `path` to that user; whether it could.
 inline bool giveToOrdinaryUser(const std::filesystem::path& path) {
     return ::chown(path.c_str(), kOrdinaryUser, kOrdinaryGroup) == 0;
+}
+
+// The same for a session's files, which the session cannot do without: throws when it cannot.
+inline void ownByOrdinaryUser(const std::filesystem::path& path) {
+    if (!giveToOrdinaryUser(path)) {
+        throw std::runtime_error("cannot give " + path.string() + " to the session's user");
+    }
 }
 
 }  // namespace zelvar::testing

@@ -13,12 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void ownByUser(const std::filesystem::path& path) {
-    if (!giveToOrdinaryUser(path)) {
-        throw std::runtime_error("cannot give " + path.string() + " to the session's user");
-    }
-}
-
 }  // namespace
 
 SessionHome::SessionHome(const std::string& name) {
@@ -52,9 +46,9 @@ SessionHome::~SessionHome() {
 
 void SessionHome::giveToUser() const {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(home_)) {
-        ownByUser(entry.path());
+        ownByOrdinaryUser(entry.path());
     }
-    ownByUser(home_);
+    ownByOrdinaryUser(home_);
 }
 
 bool SessionHome::waitUntilUp(std::chrono::seconds timeout) {
@@ -74,8 +68,8 @@ bool SessionHome::waitUntilUp(std::chrono::seconds timeout) {
 std::filesystem::path SessionHome::stateFolder(const std::string& name) const {
     const std::filesystem::path folder = home_ / name;
     std::filesystem::create_directories(folder / "assets");
-    ownByUser(folder);
-    ownByUser(folder / "assets");
+    ownByOrdinaryUser(folder);
+    ownByOrdinaryUser(folder / "assets");
     return folder;
 }
 
